@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/Thread.h"
+#include "framework/core/Thread.h"
 #include "httpget/HTTPGet.h"
 #include "support/FixtureServer.h"
 

@@ -418,6 +418,9 @@ enum : UINT {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// One notch of a mouse wheel (the display back ends report wheel input in these units).
+constexpr int WHEEL_DELTA = 120;
+
 // ---------------------------------------------------------------------------------------
 // System colour indexes (GetSysColor) and metrics (GetSystemMetrics)
 enum : int {

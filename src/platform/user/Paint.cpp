@@ -5,7 +5,7 @@
 
 #include "platform/display/DisplayBackend.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiCairo.h"
+#include "platform/gdi/CairoInterop.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSystem.h"
