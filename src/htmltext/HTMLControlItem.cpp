@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "framework/core/Classes.h"
 #include "framework/controls/Controls.h"
+#include "framework/core/Classes.h"
 #include "framework/core/TypInfo.h"
 #include "htmltext/HTMLData.h"
 #include "htmltext/HTMLParser.h"

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "framework/core/Classes.h"
-#include "framework/graphics/Graphics.h"
 #include "framework/core/TypInfo.h"
 #include "framework/core/Types.h"
+#include "framework/graphics/Graphics.h"
 #include "platform/Windows.h"
 
 class TWinControl;

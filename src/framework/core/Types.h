@@ -28,9 +28,15 @@ inline TRect Rect(int left, int top, int right, int bottom) {
 inline TRect Bounds(int left, int top, int width, int height) {
   return TRect{left, top, left + width, top + height};
 }
-inline TPoint Point(int x, int y) { return TPoint{x, y}; }
-inline int RectWidth(const TRect& r) { return r.right - r.left; }
-inline int RectHeight(const TRect& r) { return r.bottom - r.top; }
+inline TPoint Point(int x, int y) {
+  return TPoint{x, y};
+}
+inline int RectWidth(const TRect& r) {
+  return r.right - r.left;
+}
+inline int RectHeight(const TRect& r) {
+  return r.bottom - r.top;
+}
 
 // ---------------------------------------------------------------------------------------
 // Colours. Plain colours are 0x00BBGGRR; a system colour is 0xFF000000 plus the platform's
@@ -38,7 +44,9 @@ inline int RectHeight(const TRect& r) { return r.bottom - r.top; }
 // (ColorToRGB in framework/graphics/Graphics.h).
 using TColor = int32_t;
 
-constexpr TColor TColorOf(uint32_t v) { return static_cast<TColor>(v); }
+constexpr TColor TColorOf(uint32_t v) {
+  return static_cast<TColor>(v);
+}
 
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
@@ -102,7 +110,8 @@ class TFontStyles {
  public:
   constexpr TFontStyles() = default;
   constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
-    for (TFontStyle s : styles) bits_ |= uint8_t(1u << s);
+    for (TFontStyle s : styles)
+      bits_ |= uint8_t(1u << s);
   }
   static constexpr TFontStyles FromByte(uint8_t b) {
     TFontStyles r;
@@ -162,7 +171,9 @@ enum TAlign : uint8_t {
 enum TAnchorKind : uint8_t { akLeft = 0, akTop = 1, akRight = 2, akBottom = 3 };
 // A set of TAnchorKind, one bit per element.
 using TAnchors = uint8_t;
-constexpr TAnchors AnchorBit(TAnchorKind k) { return TAnchors(1u << k); }
+constexpr TAnchors AnchorBit(TAnchorKind k) {
+  return TAnchors(1u << k);
+}
 constexpr TAnchors DefaultAnchors = AnchorBit(akLeft) | AnchorBit(akTop);
 
 // Form and control border styles share one enumeration; a control's TBorderStyle uses
@@ -201,8 +212,12 @@ enum TShiftStateElement : uint8_t {
 };
 // A set of TShiftStateElement, one bit per element.
 using TShiftState = uint8_t;
-constexpr TShiftState ShiftBit(TShiftStateElement e) { return TShiftState(1u << e); }
-constexpr bool HasShift(TShiftState s, TShiftStateElement e) { return (s >> e) & 1u; }
+constexpr TShiftState ShiftBit(TShiftStateElement e) {
+  return TShiftState(1u << e);
+}
+constexpr bool HasShift(TShiftState s, TShiftStateElement e) {
+  return (s >> e) & 1u;
+}
 
 enum TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 
