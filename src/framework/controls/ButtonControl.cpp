@@ -59,5 +59,3 @@ void TButtonControl::KeyDown(WORD& key, TShiftState shift) {
 void TButtonControl::Paint() {
   PaintCheck(this, Canvas(), FChecked, FMarkStyle);
 }
-
-TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner, 97, DFCS_BUTTONCHECK) {}

@@ -14,6 +14,8 @@ const TClassInfo* TCheckBox::StaticClass() {
   return info;
 }
 
+TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner, 97, DFCS_BUTTONCHECK) {}
+
 void TCheckBox::Click() {
   FocusForClick();
   SetChecked(!Checked());
