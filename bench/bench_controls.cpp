@@ -8,9 +8,9 @@
 #include "controls/FlatEdit.h"
 #include "controls/HTMLLabel.h"
 #include "controls/Register.h"
-#include "framework/Forms.h"
-#include "framework/Register.h"
-#include "framework/Streaming.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Register.h"
+#include "framework/core/Streaming.h"
 #include "platform/display/Headless.h"
 #include "platform/user/User.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLRender.h"
 #include "platform/kernel/Unicode.h"
 

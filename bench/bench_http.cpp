@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/Thread.h"
+#include "framework/core/Thread.h"
 #include "httpget/HTTPGet.h"
 #include "support/FixtureServer.h"
 
@@ -44,7 +44,8 @@ void Download(benchmark::State& state, bool progress) {
     size = s;
   }));
   getter.SetOnError(TNotifyEvent([&](TObject*) { ok = false; }));
-  if (progress) getter.SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) { ++calls; }));
+  if (progress)
+    getter.SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) { ++calls; }));
   for (auto _ : state) {
     ok = false;
     getter.GetFile();

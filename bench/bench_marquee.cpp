@@ -7,9 +7,9 @@
 #include <cairo.h>
 #include <time.h>
 
-#include "framework/ExtCtrls.h"
-#include "framework/Forms.h"
-#include "framework/Register.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Register.h"
 #include "marquee/GPGraphics.h"
 #include "marquee/Marquee.h"
 #include "marquee/Register.h"

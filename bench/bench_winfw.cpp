@@ -1,10 +1,10 @@
 // A full repaint of a 445 x 592 form with ten controls, presented on the headless display.
 #include <benchmark/benchmark.h>
 
-#include "framework/ExtCtrls.h"
-#include "framework/Forms.h"
-#include "framework/Register.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Register.h"
+#include "framework/controls/StdCtrls.h"
 #include "platform/display/Headless.h"
 #include "platform/user/User.h"
 

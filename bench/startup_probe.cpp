@@ -1,6 +1,6 @@
 // Process start to a created TForm1, headless: the program's own start-up order without
 // showing the window. Exits right after the form exists.
-#include "framework/Forms.h"
+#include "framework/controls/Forms.h"
 #include "platform/display/Headless.h"
 #include "wizard/Form1.h"
 

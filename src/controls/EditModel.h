@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 enum TEditCharCase : uint8_t { ecNormal = 0, ecUpperCase = 1, ecLowerCase = 2 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "controls/Register.h"
-#include "framework/Menus.h"
+#include "framework/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"

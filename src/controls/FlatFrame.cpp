@@ -1,6 +1,6 @@
 #include "controls/FlatFrame.h"
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {

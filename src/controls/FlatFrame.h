@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 #include "platform/Windows.h"
 
 enum TFlatBorderType : uint8_t {

@@ -7,7 +7,7 @@
 
 #include "controls/FlatFrame.h"
 #include "controls/ThemeMode.h"
-#include "framework/ExtCtrls.h"
+#include "framework/controls/ExtCtrls.h"
 
 // The panel's bevel styles. Scoped, because the framework's TBevelCut already names
 // bvNone, bvLowered, bvRaised and bvSpace in the global scope.

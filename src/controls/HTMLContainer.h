@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/TypInfo.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
 
 class THTMLContainer;
 

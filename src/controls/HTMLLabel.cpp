@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/Register.h"
-#include "framework/Menus.h"
+#include "framework/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 enum TEditorCommand : uint16_t {
   ecNone = 0,

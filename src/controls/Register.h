@@ -1,7 +1,7 @@
 // The controls' classes in the class registry, and the element names of their enumerations.
 #pragma once
 
-#include "framework/TypInfo.h"
+#include "framework/core/TypInfo.h"
 
 // Forces THTMLLabel, THTMLContainer, TFlatPanel and TFlatEdit (and their bases) into the
 // class registry, so that layout descriptions can name them.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controls/ThemeMode.h"
-#include "framework/Controls.h"
+#include "framework/controls/Controls.h"
 
 class TThemedControl : public TCustomControl {
   KX_DECLARE_CLASS(TThemedControl)

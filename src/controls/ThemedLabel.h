@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/ThemeMode.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 using TBorderWidth = int32_t;
 

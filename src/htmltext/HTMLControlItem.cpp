@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/Controls.h"
-#include "framework/TypInfo.h"
+#include "framework/controls/Controls.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
 #include "htmltext/HTMLData.h"
 #include "htmltext/HTMLParser.h"
 #include "htmltext/HTMLRender.h"

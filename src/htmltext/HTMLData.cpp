@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Controls.h"
+#include "framework/controls/Controls.h"
 #include "htmltext/HTMLControlItem.h"
 #include "htmltext/HTMLInputItem.h"
 #include "htmltext/HTMLRender.h"

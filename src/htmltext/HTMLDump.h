@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 class THTMLData;
 

@@ -1,6 +1,6 @@
 #include "htmltext/HTMLInputItem.h"
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLData.h"
 #include "htmltext/HTMLRender.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 class THTMLData;
 

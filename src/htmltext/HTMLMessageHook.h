@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 class TControl;
 

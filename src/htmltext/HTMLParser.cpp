@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/Controls.h"
-#include "framework/Graphics.h"
-#include "framework/TypInfo.h"
+#include "framework/controls/Controls.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLControlItem.h"
 #include "htmltext/HTMLData.h"
 #include "htmltext/HTMLInputItem.h"

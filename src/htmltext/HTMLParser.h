@@ -2,7 +2,7 @@
 // with word wrapping to the document's width.
 #pragma once
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 class THTMLData;
 class THTMLRender;

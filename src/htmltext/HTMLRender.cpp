@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/Controls.h"
-#include "framework/Graphics.h"
+#include "framework/controls/Controls.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLParser.h"
 #include "htmltext/Register.h"
 #include "platform/gdi/Gdi.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "framework/Classes.h"
-#include "framework/Types.h"
+#include "framework/core/Classes.h"
+#include "framework/core/Types.h"
 #include "htmltext/HTMLControlItem.h"
 #include "htmltext/HTMLData.h"
 #include "htmltext/HTMLInputItem.h"

@@ -1,6 +1,6 @@
 #include "htmltext/Register.h"
 
-#include "framework/StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 void RegisterHTMLTextClasses() {
   TEdit::StaticClass();

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "framework/Classes.h"
-#include "framework/TypInfo.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
 #include "httpget/HTTPGetThread.h"
 
 // Sender, FileName, FileSize.

@@ -10,8 +10,8 @@
 #include <functional>
 #include <mutex>
 
-#include "framework/Thread.h"
-#include "framework/Types.h"
+#include "framework/core/Thread.h"
+#include "framework/core/Types.h"
 #include "platform/inet/WinInet.h"
 
 // Sender, TotalSize (the announced length, 0 when none), Readed (bytes received so far).

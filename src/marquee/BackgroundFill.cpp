@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "framework/IniFiles.h"
-#include "framework/Streaming.h"
+#include "framework/core/IniFiles.h"
+#include "framework/core/Streaming.h"
 #include "marquee/GPBrush.h"
 #include "marquee/GPGraphicsPath.h"
 #include "platform/kernel/Unicode.h"

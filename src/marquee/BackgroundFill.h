@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/Classes.h"
-#include "framework/TypInfo.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
 #include "marquee/GPGraphics.h"
 #include "marquee/GPPicture.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 enum TComponentStyle : uint8_t {
   tsClassicBlue = 0,

@@ -8,7 +8,7 @@
 #include "marquee/GPBrush.h"
 #include "marquee/GPGraphicsPath.h"
 #include "marquee/GPImage.h"
-#include "platform/gdi/GdiCairo.h"
+#include "platform/gdi/CairoInterop.h"
 #include "platform/user/User.h"
 
 ARGB ArgbFromColor(uint8_t opacity, TColor color) {

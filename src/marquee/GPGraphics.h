@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 struct _cairo;
 struct _cairo_surface;

@@ -1,11 +1,10 @@
 #include "marquee/GPImage.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <cairo.h>
-#include <dlfcn.h>
 
 #include <cstring>
+
+#include "platform/gdi/CairoInterop.h"
 
 namespace {
 
@@ -20,17 +19,6 @@ TGPImageFormat Sniff(std::string_view b) {
   return ifOther;
 }
 
-// The decoders (SDL2_image and the format libraries under it) are opened with the first
-// picture, not with the program, which mostly shows none. Null when they are missing.
-decltype(&IMG_Load_RW) ImageDecoder() {
-  static const auto decode = []() -> decltype(&IMG_Load_RW) {
-    void* library = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    return reinterpret_cast<decltype(&IMG_Load_RW)>(dlsym(library, "IMG_Load_RW"));
-  }();
-  return decode;
-}
-
 }  // namespace
 
 TGPImage::TGPImage(std::string_view bytes) {
@@ -38,62 +26,21 @@ TGPImage::TGPImage(std::string_view bytes) {
     lastResult = loadStatus = InvalidParameter;
     return;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_Surface* decoded = nullptr;
-  if (rw) {
-    if (auto decode = ImageDecoder())
-      decoded = decode(rw, 1);
-    else
-      SDL_RWclose(rw);
-  }
-  if (!decoded) {
-    lastResult = loadStatus = UnknownImageFormat;
+  kx::DecodedImage decoded;
+  kx::DecodeStatus status = kx::DecodeImage(bytes, &decoded);
+  if (status != kx::DecodeStatus::Ok) {
+    lastResult = loadStatus =
+        status == kx::DecodeStatus::OutOfMemory ? OutOfMemory : UnknownImageFormat;
     return;
   }
   format_ = Sniff(bytes);
-  const SDL_PixelFormat* f = decoded->format;
-  pixelDepth_ = f->BitsPerPixel;
-  pixelFormat_ = int(f->format);
-  hasPalette_ = f->palette != nullptr;
-  hasAlpha_ = f->Amask != 0 || SDL_ISPIXELFORMAT_ALPHA(f->format);
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(decoded);
-  if (!argb) {
-    lastResult = loadStatus = OutOfMemory;
-    return;
-  }
-  width_ = uint32_t(argb->w);
-  height_ = uint32_t(argb->h);
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, argb->w, argb->h);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface_);
-    surface_ = nullptr;
-    width_ = height_ = 0;
-    SDL_FreeSurface(argb);
-    lastResult = loadStatus = OutOfMemory;
-    return;
-  }
-  // Cairo keeps premultiplied alpha; SDL's ARGB8888 is the same word layout, unmultiplied.
-  uint8_t* out = cairo_image_surface_get_data(surface_);
-  int outStride = cairo_image_surface_get_stride(surface_);
-  SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h; ++y) {
-    const uint32_t* src = reinterpret_cast<const uint32_t*>(
-        static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-    uint32_t* dst = reinterpret_cast<uint32_t*>(out + y * outStride);
-    for (int x = 0; x < argb->w; ++x) {
-      uint32_t p = src[x], a = p >> 24;
-      if (a == 255) {
-        dst[x] = p;
-      } else {
-        auto ch = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
-        dst[x] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
-      }
-    }
-  }
-  SDL_UnlockSurface(argb);
-  SDL_FreeSurface(argb);
-  cairo_surface_mark_dirty(surface_);
+  pixelDepth_ = decoded.bitsPerPixel;
+  pixelFormat_ = int(decoded.pixelFormat);
+  hasPalette_ = decoded.hasPalette;
+  hasAlpha_ = decoded.hasAlpha;
+  surface_ = decoded.surface;
+  width_ = uint32_t(cairo_image_surface_get_width(surface_));
+  height_ = uint32_t(cairo_image_surface_get_height(surface_));
 }
 
 TGPImage::~TGPImage() {

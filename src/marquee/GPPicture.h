@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Graphics.h"
-#include "framework/TypInfo.h"
+#include "framework/core/TypInfo.h"
+#include "framework/graphics/Graphics.h"
 #include "marquee/GPGraphics.h"
 
 class TGPGraphicsPath;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/Timer.h"
+#include "framework/core/Timer.h"
 #include "marquee/GPBrush.h"
 #include "marquee/GPGraphicsPath.h"
 #include "platform/gdi/Gdi.h"

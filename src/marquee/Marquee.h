@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "framework/Controls.h"
-#include "framework/TypInfo.h"
+#include "framework/controls/Controls.h"
+#include "framework/core/TypInfo.h"
 #include "marquee/BackgroundFill.h"
 #include "marquee/ComponentStyle.h"
 #include "marquee/GPGraphics.h"

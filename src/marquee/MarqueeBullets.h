@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "framework/Classes.h"
-#include "framework/TypInfo.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
 
 class TMarquee;
 

@@ -54,22 +54,42 @@ using HRESULT = int32_t;
 #endif
 constexpr UINT MAX_PATH = 260;
 
-inline constexpr WORD LOWORD(uintptr_t v) { return WORD(v & 0xFFFF); }
-inline constexpr WORD HIWORD(uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
-inline constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-inline constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-inline constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+inline constexpr WORD LOWORD(uintptr_t v) {
+  return WORD(v & 0xFFFF);
+}
+inline constexpr WORD HIWORD(uintptr_t v) {
+  return WORD((v >> 16) & 0xFFFF);
+}
+inline constexpr BYTE GetRValue(COLORREF c) {
+  return BYTE(c & 0xFF);
+}
+inline constexpr BYTE GetGValue(COLORREF c) {
+  return BYTE((c >> 8) & 0xFF);
+}
+inline constexpr BYTE GetBValue(COLORREF c) {
+  return BYTE((c >> 16) & 0xFF);
+}
 inline constexpr COLORREF RGB(int r, int g, int b) {
   return COLORREF(BYTE(r)) | (COLORREF(BYTE(g)) << 8) | (COLORREF(BYTE(b)) << 16);
 }
 inline constexpr LPARAM MAKELPARAM(int lo, int hi) {
   return LPARAM(DWORD(WORD(lo)) | (DWORD(WORD(hi)) << 16));
 }
-inline constexpr int GET_X_LPARAM(LPARAM lp) { return int(SHORT(LOWORD(uintptr_t(lp)))); }
-inline constexpr int GET_Y_LPARAM(LPARAM lp) { return int(SHORT(HIWORD(uintptr_t(lp)))); }
-inline constexpr WORD PRIMARYLANGID(LANGID id) { return WORD(id & 0x3FF); }
-inline constexpr WORD SUBLANGID(LANGID id) { return WORD(id >> 10); }
-inline constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return LANGID((sub << 10) | primary); }
+inline constexpr int GET_X_LPARAM(LPARAM lp) {
+  return int(SHORT(LOWORD(uintptr_t(lp))));
+}
+inline constexpr int GET_Y_LPARAM(LPARAM lp) {
+  return int(SHORT(HIWORD(uintptr_t(lp))));
+}
+inline constexpr WORD PRIMARYLANGID(LANGID id) {
+  return WORD(id & 0x3FF);
+}
+inline constexpr WORD SUBLANGID(LANGID id) {
+  return WORD(id >> 10);
+}
+inline constexpr LANGID MAKELANGID(WORD primary, WORD sub) {
+  return LANGID((sub << 10) | primary);
+}
 
 // ---------------------------------------------------------------------------------------
 // Handles. Each is a pointer to an object the implementing part defines by deriving from
@@ -418,6 +438,9 @@ enum : UINT {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// One notch of a mouse wheel (the display back ends report wheel input in these units).
+constexpr int WHEEL_DELTA = 120;
+
 // ---------------------------------------------------------------------------------------
 // System colour indexes (GetSysColor) and metrics (GetSystemMetrics)
 enum : int {
@@ -483,7 +506,7 @@ enum : int {
 
 // ---------------------------------------------------------------------------------------
 // GDI constants
-enum : int { TRANSPARENT = 1, OPAQUE = 2 };  // SetBkMode
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };                        // SetBkMode
 enum : int { MM_TEXT = 1, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8 };  // SetMapMode
 enum : int { NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, RGN_ERROR = 0 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "framework/Forms.h"
-#include "framework/TypInfo.h"
+#include "framework/controls/Forms.h"
+#include "framework/core/TypInfo.h"
 
 class THTMLLabel;
 class TLabel;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 namespace kx::wizard {
 

@@ -1,7 +1,7 @@
 // The wizard's fixed settings and both languages' texts, kept in one place.
 #pragma once
 
-#include "framework/Types.h"
+#include "framework/core/Types.h"
 
 namespace kx::wizard {
 

@@ -6,6 +6,7 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/Form1Layout.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/Form1Layout.cpp @ONLY)
 
 add_library(kx_wizard_form STATIC Form1.cpp ${CMAKE_CURRENT_BINARY_DIR}/Form1Layout.cpp)
+target_include_directories(kx_wizard_form PUBLIC ${KX_SRC})
 target_link_libraries(kx_wizard_form PUBLIC kx_wizard kx_controls kx_marquee kx_httpget
                       kx_htmltext kx_fw_controls kx_fw_graphics kx_fw_core kx_user kx_gdi
                       kx_inet kx_kernel)

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/Forms.h"
+#include "framework/controls/Forms.h"
 #include "platform/display/Display.h"
 #include "wizard/Form1.h"
 

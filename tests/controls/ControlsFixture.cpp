@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "controls/Register.h"
-#include "framework/Graphics.h"
-#include "framework/Register.h"
-#include "framework/Streaming.h"
+#include "framework/controls/Register.h"
+#include "framework/core/Streaming.h"
+#include "framework/graphics/Graphics.h"
 #include "platform/display/Headless.h"
 #include "platform/user/User.h"
 

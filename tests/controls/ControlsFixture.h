@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Forms.h"
+#include "framework/controls/Forms.h"
 #include "platform/Windows.h"
 #include "platform/display/Display.h"
 

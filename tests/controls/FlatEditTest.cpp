@@ -2,9 +2,9 @@
 
 #include "ControlsFixture.h"
 #include "controls/FlatEdit.h"
-#include "framework/Graphics.h"
-#include "framework/Menus.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Graphics.h"
 #include "platform/display/Headless.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/FlatFrame.h"
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "ControlsFixture.h"
 #include "controls/FlatEdit.h"
-#include "framework/Streaming.h"
+#include "framework/core/Streaming.h"
 #include "platform/display/Headless.h"
 
 namespace kx::test {

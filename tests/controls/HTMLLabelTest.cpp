@@ -3,7 +3,7 @@
 #include "ControlsFixture.h"
 #include "controls/HTMLContainer.h"
 #include "controls/HTMLLabel.h"
-#include "framework/Menus.h"
+#include "framework/controls/Menus.h"
 #include "platform/display/Headless.h"
 #include "platform/user/User.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "HTMLTestUtil.h"
-#include "framework/Controls.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/StdCtrls.h"
 #include "htmltext/Register.h"
 
 using namespace htmltest;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLRender.h"
 #include "platform/kernel/Unicode.h"
 

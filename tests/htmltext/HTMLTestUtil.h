@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLDump.h"
 #include "htmltext/HTMLRender.h"
 #include "platform/kernel/Unicode.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "HTMLTestUtil.h"
-#include "framework/Controls.h"
+#include "framework/controls/Controls.h"
 
 using namespace htmltest;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "framework/Streaming.h"
-#include "framework/TypInfo.h"
+#include "framework/core/Streaming.h"
+#include "framework/core/TypInfo.h"
 #include "httpget/HTTPGet.h"
 #include "httpget/HTTPGetThread.h"
 #include "httpget/Register.h"

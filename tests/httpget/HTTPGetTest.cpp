@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/Thread.h"
+#include "framework/core/Thread.h"
 #include "httpget/GetterHarness.h"
 #include "httpget/HTTPGet.h"
 #include "platform/inet/WinInet.h"

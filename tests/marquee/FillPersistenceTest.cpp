@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "framework/IniFiles.h"
+#include "framework/core/IniFiles.h"
 #include "marquee/BackgroundFill.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"

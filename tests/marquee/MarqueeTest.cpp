@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/Forms.h"
-#include "framework/Register.h"
-#include "framework/StdCtrls.h"
-#include "framework/Streaming.h"
-#include "framework/Timer.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Register.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/core/Streaming.h"
+#include "framework/core/Timer.h"
 #include "marquee/GPBrush.h"
 #include "marquee/Marquee.h"
 #include "marquee/Register.h"

@@ -11,7 +11,7 @@
 #include "controls/FlatEdit.h"
 #include "controls/FlatPanel.h"
 #include "controls/HTMLLabel.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 #include "httpget/HTTPGet.h"
 #include "platform/display/Headless.h"
 #include "platform/kernel/Kernel.h"

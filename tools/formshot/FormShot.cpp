@@ -5,23 +5,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/Forms.h"
-#include "framework/Register.h"
-#include "framework/Streaming.h"
-#include "framework/TypInfo.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Register.h"
+#include "framework/core/Streaming.h"
+#include "framework/core/TypInfo.h"
 #include "platform/display/Headless.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
-#ifdef KX_HAVE_CONTROLS
 #include "controls/Register.h"
-#endif
-#ifdef KX_HAVE_MARQUEE
-#include "marquee/Register.h"
-#endif
-#ifdef KX_HAVE_HTTPGET
 #include "httpget/Register.h"
-#endif
+#include "marquee/Register.h"
 
 namespace kx::formshot {
 namespace {
@@ -212,15 +206,9 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
 
 void RegisterKnownClasses() {
   RegisterFrameworkClasses();
-#ifdef KX_HAVE_CONTROLS
   RegisterControlsClasses();
-#endif
-#ifdef KX_HAVE_MARQUEE
   RegisterMarqueeClasses();
-#endif
-#ifdef KX_HAVE_HTTPGET
   RegisterHTTPGetClasses();
-#endif
 }
 
 bool Render(std::string_view layout, const std::vector<Step>& steps, Image* image,

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "htmltext/HTMLDump.h"
 #include "htmltext/HTMLParser.h"
 #include "htmltext/HTMLRender.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Thread.h"
+#include "framework/core/Thread.h"
 #include "httpget/HTTPGet.h"
 
 namespace {

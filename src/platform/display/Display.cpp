@@ -5,11 +5,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/display/DisplayBackend.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiCairo.h"
 #include "platform/kernel/Kernel.h"
-#include "platform/user/User.h"
-#include "platform/user/WindowSystem.h"
 
 namespace kx::display {
 namespace {
@@ -19,6 +15,7 @@ namespace {
 std::unique_ptr<Backend> gBackend;
 std::atomic<Backend*> gPublished{nullptr};
 std::atomic<DWORD> gDisplayThread{0};
+std::atomic<WindowSystemSink*> gWindowSystem{nullptr};
 
 void Install(Backend* b) {
   gPublished = nullptr;
@@ -38,6 +35,13 @@ Backend& Active() {
     Install(b ? b : CreateHeadlessBackend());
   }
   return *gBackend;
+}
+
+void SetWindowSystem(WindowSystemSink* sink) {
+  gWindowSystem = sink;
+}
+WindowSystemSink* WindowSystem() {
+  return gWindowSystem.load();
 }
 
 DWORD DisplayThread() {
@@ -79,22 +83,16 @@ bool DisplayAvailable() {
 }
 
 void ShutdownDisplay() {
-  if (HWND top = GetTopLevelWindow()) DestroyWindow(top);
-  for (auto* r : std::vector<kx::ws::Window*>(kx::ws::Roots()))
-    DestroyWindow(r);
-  kx::ws::FreeZombies();
+  if (auto* ws = display::WindowSystem()) ws->DestroyAllWindows();
   display::Install(nullptr);
   display::gDisplayThread = 0;
 }
 
 Image CaptureTopLevel() {
   Image img;
-  HWND top = GetTopLevelWindow();
-  if (!top) return img;
-  // Everything invalid is painted first, so the picture is current.
-  for (auto* r : std::vector<kx::ws::Window*>(kx::ws::Roots()))
-    UpdateWindow(r);
-  cairo_surface_t* s = kx::ws::ComposeTopLevel();
+  auto* ws = display::WindowSystem();
+  if (!ws) return img;
+  cairo_surface_t* s = ws->ComposeTopLevel();
   if (!s) return img;
   cairo_surface_flush(s);
   img.width = cairo_image_surface_get_width(s);

@@ -1,8 +1,11 @@
-// Internal to kx_user: the interface the window system drives a display back end through.
+// Internal to the platform: the interface the window system (platform/user) drives a display
+// back end through, and the one it installs so that the back ends can hand it their input.
+// The display library sits below the window system and never calls into it directly.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +13,41 @@
 #include "platform/display/Display.h"
 
 namespace kx::display {
+
+enum class MouseButton { Left, Right, Middle };
+
+// The window system as the back ends see it. Installed by the window system before it uses
+// a back end; every call is made on the UI thread. Coordinates are top-level client pixels.
+class WindowSystemSink {
+ public:
+  virtual ~WindowSystemSink() = default;
+  virtual void MouseMove(int x, int y) = 0;
+  virtual void MouseButtonEvent(int x, int y, MouseButton button, bool down) = 0;
+  virtual void MouseWheel(int x, int y, int delta) = 0;
+  virtual void MouseOutside() = 0;
+  virtual void Key(UINT vk, bool down, unsigned modifiers) = 0;  // 1 shift, 2 ctrl, 4 alt
+  virtual void Text(std::u16string_view text) = 0;
+  // The modifier keys' state, without messages (injected keys end with them up).
+  virtual void SetModifierState(unsigned modifiers) = 0;
+  virtual void Close() = 0;
+  virtual void Exposed() = 0;
+  virtual void Activate(bool active) = 0;
+
+  // Processes every available message on the calling thread; false at a quit request.
+  virtual bool ProcessPending() = 0;
+  // When the calling thread's next timer falls due (kernel clock), 0 when none.
+  virtual uint64_t NextTimerDue() = 0;
+  // The top-level window's client area, composed after painting whatever is invalid; a
+  // new reference the caller destroys, null without a top-level window.
+  virtual cairo_surface_t* ComposeTopLevel() = 0;
+  // Destroys every root window (the top-level one first) and frees what they held.
+  virtual void DestroyAllWindows() = 0;
+  virtual int CurrentCursorId() = 0;  // IDC_* of the cursor shown now, 0 for none
+};
+
+// The installed window system, or null before it first ran.
+void SetWindowSystem(WindowSystemSink* sink);
+WindowSystemSink* WindowSystem();
 
 class Backend {
  public:

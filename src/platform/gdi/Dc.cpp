@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/gdi/GdiCairo.h"
+#include "platform/gdi/CairoInterop.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace kx::gdi {

@@ -5,7 +5,7 @@
 // - Every bitmap is a 32-bit premultiplied ARGB image (cairo ARGB32). GDI itself draws
 //   opaque colours only, so pixels it writes have alpha 255. New bitmaps are opaque black.
 // - A device context (DC) draws on the bitmap selected into it (memory DC) or on a window
-//   surface (see GdiCairo.h). It keeps: the selected bitmap, font, brush and pen; the text
+//   surface (see CairoInterop.h). It keeps: the selected bitmap, font, brush and pen; the text
 //   colour, background mode and colour, text alignment; the current position; the map mode
 //   with window/viewport origins and extents; the clip region.
 // - Logical coordinates map to device pixels by

@@ -215,6 +215,9 @@ void WaitImpl(Queue& q, int64_t limitMs, uint64_t seq) {
 }  // namespace
 
 Queue& CurrentQueue() {
+  // Every use of the window system passes here first, so the back ends can reach it.
+  static const bool connected = (ConnectDisplay(), true);
+  (void)connected;
   thread_local QueueHolder holder;
   return *holder.queue;
 }

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "platform/display/DisplayBackend.h"
+#include "platform/gdi/CairoInterop.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiCairo.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSystem.h"

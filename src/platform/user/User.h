@@ -74,7 +74,6 @@
 // ---------------------------------------------------------------------------------------
 // Constants and structures of the window system that the shared header does not carry.
 constexpr int CW_USEDEFAULT = int(0x80000000);
-constexpr int WHEEL_DELTA = 120;
 
 enum : UINT {
   WM_NCCREATE = 0x0081,

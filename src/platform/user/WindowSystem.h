@@ -1,6 +1,6 @@
 // Internal to kx_user: the window objects, the per-thread queues and the calls between the
-// window system and the display back ends. Nothing outside platform/user and
-// platform/display includes it.
+// window system and the display back ends. Nothing outside platform/user includes it; the
+// back ends reach the window system only through display::WindowSystemSink.
 #pragma once
 
 #include <cairo.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Windows.h"
+#include "platform/display/DisplayBackend.h"
 #include "platform/user/User.h"
 
 namespace kx::ws {
@@ -82,6 +83,9 @@ struct Queue {
   int dispatchDepth = 0;
 };
 
+// Installs the window system as the display back ends' sink (DisplayLink.cpp); idempotent.
+void ConnectDisplay();
+
 // The calling thread's queue (created on first use) and a thread's queue by id.
 Queue& CurrentQueue();
 std::shared_ptr<Queue> FindQueue(DWORD threadId);
@@ -119,7 +123,7 @@ void PresentIfNeeded();
 
 // Input from the display (Input.cpp), on the UI thread; coordinates in top-level client
 // pixels (the display's window coordinates).
-enum class MouseButton { Left, Right, Middle };
+using MouseButton = kx::display::MouseButton;
 void InputMouseMove(int x, int y);
 void InputMouseButton(int x, int y, MouseButton button, bool down);
 void InputMouseWheel(int x, int y, int delta);

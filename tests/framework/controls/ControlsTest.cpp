@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkTest.h"
-#include "framework/ExtCtrls.h"
-#include "framework/Menus.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
 
 namespace kx::test {
 namespace {

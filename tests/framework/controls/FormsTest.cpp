@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkTest.h"
-#include "framework/ExtCtrls.h"
-#include "framework/StdCtrls.h"
-#include "framework/Streaming.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/core/Streaming.h"
 
 namespace kx::test {
 namespace {

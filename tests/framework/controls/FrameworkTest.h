@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Controls.h"
-#include "framework/Forms.h"
-#include "framework/Register.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Register.h"
 #include "platform/display/Headless.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkTest.h"
-#include "framework/Menus.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
 
 namespace kx::test {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkTest.h"
-#include "framework/ExtCtrls.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 namespace kx::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/IniFiles.h"
+#include "framework/core/IniFiles.h"
 #include "platform/kernel/Unicode.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestClasses.h"
-#include "framework/Streaming.h"
+#include "framework/core/Streaming.h"
 #include "platform/kernel/Kernel.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Classes.h"
-#include "framework/TypInfo.h"
+#include "framework/core/Classes.h"
+#include "framework/core/TypInfo.h"
 
 class TTestFont : public TPersistent {
   KX_DECLARE_CLASS(TTestFont)

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "framework/Thread.h"
+#include "framework/core/Thread.h"
 #include "platform/display/Headless.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"

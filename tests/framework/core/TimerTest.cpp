@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/Timer.h"
+#include "framework/core/Timer.h"
 #include "platform/display/Headless.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/Graphics.h"
-#include "framework/TypInfo.h"
+#include "framework/core/TypInfo.h"
+#include "framework/graphics/Graphics.h"
 
 namespace {
 

@@ -27,7 +27,9 @@ TEST(AnsiCodePage, UnrepresentableCharactersBecomeQuestionMarks) {
   ForceCodePage cp("ISO-8859-1");
   ASSERT_EQ(kx::AnsiCodePage(), "ISO-8859-1");
   EXPECT_EQ(kx::UnicodeToAnsi(u"/tmp/M\u00FCller"), "/tmp/M\xFCller");
-  EXPECT_EQ(kx::UnicodeToAnsi(u"\u20AC1 \u4E2D\U0001F600!"), "?1 ?" "?!");
+  EXPECT_EQ(kx::UnicodeToAnsi(u"\u20AC1 \u4E2D\U0001F600!"),
+            "?1 ?"
+            "?!");
   EXPECT_EQ(kx::AnsiToUnicode("M\xFCller"), u"M\u00FCller");
 }
 
