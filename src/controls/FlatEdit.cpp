@@ -7,15 +7,12 @@
 #include "framework/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
 namespace {
 
 constexpr UINT kEmUndo = 0x00C7;  // EM_UNDO
-
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 // Dead key composition: the accent, the letters it takes, and the composed letters.
 struct TDeadKey {
@@ -224,7 +221,7 @@ TCustomFlatEdit::TLineLayout TCustomFlatEdit::LayoutLine(int line) {
     L.shownStart[size_t(c)] = int(L.shown.size());
     const char16_t ch = s[size_t(c)];
     if (FPasswordChar) {
-      if (!IsLowSurrogate(ch)) L.shown += FPasswordChar;
+      if (!kx::IsInsidePair(s, size_t(c))) L.shown += FPasswordChar;
     } else if (ch == u'\t') {
       L.shown.append(size_t(FTabSpaces), u' ');
     } else {
@@ -286,7 +283,7 @@ TEditPos TCustomFlatEdit::CaretFromPos(TPoint p) {
   const int target = p.x - L.x0 + L.cum[size_t(L.firstCol)];
   int best = 0, bestDist = 1 << 30;
   for (int c = 0; c <= int(s.size()); ++c) {
-    if (c < int(s.size()) && c > 0 && IsLowSurrogate(s[size_t(c)])) continue;
+    if (kx::IsInsidePair(s, size_t(c))) continue;
     const int d = std::abs(L.cum[size_t(c)] - target);
     if (d < bestDist) best = c, bestDist = d;
   }

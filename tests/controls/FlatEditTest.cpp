@@ -244,6 +244,23 @@ TEST_F(FlatEditTest, MaxLengthDropsExtraTyping) {
   ExpectState(u"1239", 4, 0);
 }
 
+// Text input delivers a character outside the BMP as two WM_CHAR units.
+TEST_F(FlatEditTest, MaxLengthNeverStoresHalfASurrogatePair) {
+  edit->SetMaxLength(4);
+  Focus();
+  hl::TypeText(u"123\U0001F600");
+  ExpectState(u"123", 3, 0);
+  kx::SetClipboardText(u"\U0001F600");
+  hl::PressKey('V', hl::kCtrl);
+  ExpectState(u"123", 3, 0);
+  hl::PressKey(VK_BACK);
+  hl::TypeText(u"\U0001F600");
+  ExpectState(u"12\U0001F600", 4, 0);
+  hl::PressKey(VK_BACK);
+  hl::PressKey('V', hl::kCtrl);
+  ExpectState(u"12\U0001F600", 4, 0);
+}
+
 TEST_F(FlatEditTest, ReadOnlyRefusesEditsButSelects) {
   edit->SetText(u"fixed");
   edit->SetReadOnly(true);
