@@ -596,6 +596,11 @@ UINT TCustomFlatEdit::DialogCode() {
 void TCustomFlatEdit::KeyDown(WORD& key, TShiftState shift) {
   TThemedControl::KeyDown(key, shift);
   if (key == 0) return;
+  // A modifier pressed on its own (Ctrl let go and pressed again between the two keys of a
+  // binding) neither completes nor cancels anything.
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return;
+  // The text of an earlier binding's last key has arrived by now, or never will.
+  FSuppressChar = 0;
   WORD k = key;
   if (!Multiline() && !FCommandCenter.PendingFirstKey()) {
     switch (k) {
@@ -643,8 +648,10 @@ void TCustomFlatEdit::KeyDown(WORD& key, TShiftState shift) {
       key = 0;
       return;
     case TKeyCommandList::TMatch::Command:
-      // The second key of a two-key binding also arrives as text; that text is not typed.
-      if (wasPending && ((k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')))
+      // The second key of a two-key binding also arrives as text, unless Ctrl or Alt is held
+      // (AltGr, both, gives text); only that text is not typed.
+      if (wasPending && ((k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')) &&
+          HasShift(shift, ssCtrl) == HasShift(shift, ssAlt))
         FSuppressChar = char16_t(k);
       ExecuteCommand(command);
       key = 0;
@@ -773,6 +780,7 @@ void TCustomFlatEdit::DoExit() {
   }
   FDragging = false;
   FCommandCenter.CancelPending();
+  FSuppressChar = 0;
   DrawFrame();
   Invalidate();
   TThemedControl::DoExit();

@@ -445,6 +445,60 @@ TEST_F(FlatEditTest, TwoKeyBindingsSetAndGoToBookmarks) {
   EXPECT_EQ(edit->Text(), u"abcdef");
 }
 
+// Only the text input of the key that completes a binding is swallowed, and with Ctrl held
+// that key gives none, so nothing later may be lost.
+TEST_F(FlatEditTest, AFinishedTwoKeyBindingNeverEatsALaterKey) {
+  Focus();
+  hl::PressKey('K', hl::kCtrl);
+  hl::PressKey('5', hl::kCtrl);
+  hl::TypeText(u"5555");
+  ExpectState(u"5555", 4, 0);
+  hl::PressKey('K', hl::kCtrl);
+  hl::PressKey('5');
+  hl::PressKey('5');
+  hl::TypeText(u"5");
+  ExpectState(u"555555", 6, 0);
+}
+
+TEST_F(FlatEditTest, ModifierKeysBetweenTheTwoKeysOfABindingKeepItPending) {
+  Focus();
+  hl::TypeText(u"abcdef");
+  hl::PressKey(VK_LEFT);
+  hl::PressKey(VK_LEFT);
+  hl::PressKey('K', hl::kCtrl);
+  hl::KeyUp(VK_CONTROL);  // Ctrl let go and pressed again
+  hl::KeyDown(VK_CONTROL, hl::kCtrl);
+  hl::PressKey('5', hl::kCtrl);
+  hl::PressKey(VK_HOME);
+  hl::PressKey('Q', hl::kCtrl);
+  hl::KeyDown(VK_SHIFT, hl::kShift | hl::kCtrl);
+  hl::PressKey('5', hl::kCtrl);
+  ExpectState(u"abcdef", 4, 0);
+}
+
+TEST_F(FlatEditTest, APendingBindingIsClearedWhenTheFocusLeaves) {
+  Focus();
+  hl::PressKey('K', hl::kCtrl);
+  hl::PressKey(VK_TAB);
+  ASSERT_FALSE(edit->Focused());
+  Focus();
+  EXPECT_FALSE(edit->CommandCenter()->PendingFirstKey());
+  hl::PressKey('5');
+  ExpectState(u"5", 1, 0);
+  // Also when the focus goes by a click, and when the program moves it.
+  hl::PressKey('Q', hl::kCtrl);
+  hl::Click(200, 480);
+  Focus();
+  edit->SetSelStart(int(edit->Text().size()));  // not a key: it must not end the binding
+  hl::PressKey('7');
+  hl::PressKey('K', hl::kCtrl);
+  Find<TButton>("Button1")->SetFocus();
+  edit->SetFocus();
+  edit->SetSelStart(int(edit->Text().size()));  // not a key: it must not end the binding
+  hl::PressKey('8');
+  ExpectState(u"578", 3, 0);
+}
+
 TEST_F(FlatEditTest, DeadKeysCompose) {
   Focus();
   SendMessageW(edit->Handle(), WM_DEADCHAR, u'^', 0);
