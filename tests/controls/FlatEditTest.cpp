@@ -422,6 +422,30 @@ TEST_F(FlatEditTest, ContextMenuGreysByStateAndRunsItsItems) {
   EXPECT_TRUE(items->Items(3)->Enabled());
 }
 
+TEST_F(FlatEditTest, CaretNeverBlinksOnTopOfAnOpenPopupMenu) {
+  Focus();
+  hl::TypeText(u"text");
+  POINT caret{};
+  ASSERT_TRUE(GetCaretPos(&caret));
+  const int cx = 128 + caret.x, cy = 316 + caret.y;
+  // The menu opens at the click point, just left of the caret, and so covers it.
+  hl::Click(cx - 3, cy + 1, hl::Button::Right);
+  TPopupMenu* menu = edit->StandardMenu();
+  ASSERT_TRUE(menu->IsOpen());
+  for (int step = 0; step < 4; ++step) {
+    EXPECT_FALSE(kx::CaretVisibleNow()) << step;
+    const kx::Image img = Shot();
+    if (step == 0) Save(img, "controls_field_menu_over_caret");
+    for (int y = cy + 3; y < cy + 10; ++y)
+      ASSERT_EQ(img.ColorAt(cx, y), Rgb(clMenu)) << "step " << step << " y " << y;
+    hl::Tick(GetCaretBlinkTime());
+  }
+  hl::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(menu->IsOpen());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_TRUE(kx::CaretVisibleNow()) << "the caret is back once the menu has closed";
+}
+
 TEST_F(FlatEditTest, OnContextPopupCanSuppressTheMenu) {
   Focus();
   edit->SetOnContextPopup(
