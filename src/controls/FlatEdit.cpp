@@ -40,14 +40,26 @@ char16_t Compose(char16_t accent, char16_t base) {
 }
 
 // The standard edit menu's entries.
-enum TStdItem { siUndo, siLine1, siCut, siCopy, siPaste, siDelete, siLine2, siSelectAll, siCount };
+// Redo follows Undo, as in the edit menus of GTK and Qt fields.
+enum TStdItem {
+  siUndo,
+  siRedo,
+  siLine1,
+  siCut,
+  siCopy,
+  siPaste,
+  siDelete,
+  siLine2,
+  siSelectAll,
+  siCount
+};
 
 const char16_t* StdItemText(int item, bool german) {
-  static const char16_t* const english[siCount] = {u"&Undo",  u"-",       u"Cu&t", u"&Copy",
-                                                   u"&Paste", u"&Delete", u"-",    u"&Select All"};
+  static const char16_t* const english[siCount] = {
+      u"&Undo", u"&Redo", u"-", u"Cu&t", u"&Copy", u"&Paste", u"&Delete", u"-", u"&Select All"};
   static const char16_t* const deutsch[siCount] = {
-      u"&R\u00fcckg\u00e4ngig", u"-", u"&Ausschneiden",   u"&Kopieren", u"&Einf\u00fcgen",
-      u"&L\u00f6schen",         u"-", u"Alles &markieren"};
+      u"&R\u00fcckg\u00e4ngig", u"&Wiederholen",  u"-", u"&Ausschneiden",   u"&Kopieren",
+      u"&Einf\u00fcgen",        u"&L\u00f6schen", u"-", u"Alles &markieren"};
   return german ? deutsch[item] : english[item];
 }
 
@@ -373,6 +385,11 @@ void TCustomFlatEdit::AfterEdit(bool changed, TEditPos oldCaret, TEditPos oldAnc
   ScrollCaretIntoView();
   UpdateCaret();
   Invalidate();
+  // A new selection becomes the primary selection (a masked text never leaves the field);
+  // deselecting leaves the last one published, as X11 programs do.
+  if (FEdit.Selected() && !FPasswordChar &&
+      (changed || !(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor())))
+    kx::SetPrimarySelectionText(FEdit.SelText());
   if (changed)
     Change();
   else if (!(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor()))
@@ -436,6 +453,19 @@ void TCustomFlatEdit::PasteFromClipboard() {
   if (FOnPasteClipboardText) FOnPasteClipboardText(this, *text, allow);
   if (!allow) return;
   const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
+  AfterEdit(FEdit.InsertText(*text), c, a);
+}
+
+void TCustomFlatEdit::PastePrimarySelection(TPoint p) {
+  if (ReadOnly()) return;
+  std::optional<TUnicodeString> text = kx::GetPrimarySelectionText();
+  if (!text || text->empty()) return;
+  bool allow = true;
+  if (FOnPasteClipboardText) FOnPasteClipboardText(this, *text, allow);
+  if (!allow) return;
+  const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
+  // The text goes in where the button was pressed; a selection elsewhere stays untouched.
+  FEdit.SetCaret(CaretFromPos(p));
   AfterEdit(FEdit.InsertText(*text), c, a);
 }
 
@@ -728,6 +758,13 @@ void TCustomFlatEdit::MouseDown(TMouseButton button, TShiftState shift, int x, i
       FDragging = true;
     }
     AfterEdit(false, c, a);
+  } else if (button == mbMiddle) {
+    if (!Focused() && CanFocus()) {
+      FMouseFocusing = true;
+      SetFocus();
+      FMouseFocusing = false;
+    }
+    PastePrimarySelection(Point(x, y));
   }
   TThemedControl::MouseDown(button, shift, x, y);
 }
@@ -811,6 +848,7 @@ void TCustomFlatEdit::UpdateStandardMenu() {
   const bool selected = FEdit.Selected();
   const bool canCopy = selected && !FPasswordChar;
   FStandardItems[siUndo]->SetEnabled(CanUndo());
+  FStandardItems[siRedo]->SetEnabled(CanRedo());
   FStandardItems[siCut]->SetEnabled(canCopy && !ReadOnly());
   FStandardItems[siCopy]->SetEnabled(canCopy);
   const std::optional<TUnicodeString> clip = kx::GetClipboardText();
@@ -825,6 +863,9 @@ void TCustomFlatEdit::MenuItemClick(TObject* sender) {
   switch (int(it - FStandardItems.begin())) {
     case siUndo:
       Undo();
+      break;
+    case siRedo:
+      Redo();
       break;
     case siCut:
       CutToClipboard();

@@ -382,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BindingCase{VK_DELETE, kC, ecDeleteWord}, BindingCase{VK_DELETE, kS, ecCut},
                     BindingCase{'X', kC, ecCut}, BindingCase{VK_INSERT, kC, ecCopy},
                     BindingCase{'C', kC, ecCopy}, BindingCase{VK_INSERT, kS, ecPaste},
-                    BindingCase{'V', kC, ecPaste}, BindingCase{'A', kC, ecSelectAll}));
+                    BindingCase{'V', kC, ecPaste}, BindingCase{'A', kC, ecSelectAll},
+                    BindingCase{'Y', kC, ecRedo}, BindingCase{'Z', kS | kC, ecRedo}));
 
 TEST(KeyCommandList, TwoKeyBindingsCompleteOnTheSecondKey) {
   TKeyCommandList list;

@@ -243,6 +243,15 @@ TEST_F(SystemTest, ClipboardCarriesTextAndRegisteredFormats) {
   EXPECT_FALSE(kx::GetClipboardBytes(fill).has_value());
 }
 
+TEST_F(SystemTest, PrimarySelectionIsKeptApartFromTheClipboard) {
+  ASSERT_TRUE(kx::SetClipboardText(u"clip"));
+  ASSERT_TRUE(kx::SetPrimarySelectionText(u"selected \U0001F600"));
+  EXPECT_EQ(kx::GetPrimarySelectionText(), std::u16string(u"selected \U0001F600"));
+  EXPECT_EQ(kx::GetClipboardText(), std::u16string(u"clip"));
+  kx::SetClipboardText(u"other");
+  EXPECT_EQ(kx::GetPrimarySelectionText(), std::u16string(u"selected \U0001F600"));
+}
+
 TEST_F(SystemTest, MessageBoxIsRecordedAndAnsweredOk) {
   ProbeWindow form;
   HWND f = MakeTopLevel(&form);
