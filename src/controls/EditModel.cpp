@@ -1,17 +1,14 @@
 #include "controls/EditModel.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/kernel/Unicode.h"
 
 namespace {
 
 constexpr size_t kUndoDepth = 1000;
-
-bool IsHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
+constexpr char16_t kReplacement = 0xFFFD;
 
 enum class CharClass { Space, Word, Punct };
 
@@ -233,7 +230,7 @@ TEditPos TEditModel::PrevCharPos(TEditPos p) const {
   if (p.X == 0) return p.Y > 0 ? TEditPos{int(lines_.Strings(p.Y - 1).size()), p.Y - 1} : p;
   const TUnicodeString& s = lines_.Strings(p.Y);
   int x = p.X - 1;
-  if (x > 0 && IsLowSurrogate(s[size_t(x)]) && IsHighSurrogate(s[size_t(x - 1)])) --x;
+  if (kx::IsInsidePair(s, size_t(x))) --x;
   return TEditPos{x, p.Y};
 }
 
@@ -241,9 +238,7 @@ TEditPos TEditModel::NextCharPos(TEditPos p) const {
   p = Clamp(p);
   const TUnicodeString& s = lines_.Strings(p.Y);
   if (p.X >= int(s.size())) return p.Y + 1 < lines_.Count() ? TEditPos{0, p.Y + 1} : p;
-  int x = p.X + 1;
-  if (x < int(s.size()) && IsLowSurrogate(s[size_t(x)]) && IsHighSurrogate(s[size_t(x - 1)])) ++x;
-  return TEditPos{x, p.Y};
+  return TEditPos{p.X + int(kx::CodePointUnits(s, size_t(p.X))), p.Y};
 }
 
 TEditPos TEditModel::PrevWordStart(TEditPos p) const {
@@ -314,9 +309,32 @@ bool TEditModel::DeleteRange(TEditPos first, TEditPos last) {
 }
 
 bool TEditModel::TypeChar(char16_t c) {
-  if (readOnly_ || c < 32 || c == 127) return false;
-  if (maxLength_ >= 1 && !Selected() && TextLength() >= maxLength_) return false;
-  c = ConvertCharCase(c, charCase_);
+  // Text input hands over a character above U+FFFF as two units in a row. The first half
+  // waits for the second so that the pair is inserted, or refused, as one character; a
+  // half without its partner is malformed and becomes U+FFFD.
+  const char16_t high = std::exchange(pendingHigh_, char16_t(0));
+  bool changed = false;
+  if (kx::IsLowSurrogate(c)) {
+    if (!high) return TypeUnits(TUnicodeString(1, kReplacement));
+    const char16_t pair[2] = {high, c};
+    return TypeUnits(TUnicodeString(pair, 2));
+  }
+  if (high) changed = TypeUnits(TUnicodeString(1, kReplacement));
+  if (kx::IsHighSurrogate(c)) {
+    // Only an editable field waits; elsewhere the pair is refused anyway.
+    if (!readOnly_) pendingHigh_ = c;
+    return changed;
+  }
+  if (c < 32 || c == 127) return changed;
+  return TypeUnits(TUnicodeString(1, ConvertCharCase(c, charCase_))) || changed;
+}
+
+bool TEditModel::TypeUnits(const TUnicodeString& s) {
+  if (readOnly_) return false;
+  // Typing never makes the text grow beyond MaxLength: with nothing selected a full text
+  // takes nothing more, and a pair never replaces a single selected unit at the limit.
+  const int grown = TextLength() - SelLength() + int(s.size());
+  if (maxLength_ >= 1 && grown > maxLength_ && grown > TextLength()) return false;
   const TEditPos first = SelFirst(), last = SelLast();
   // Consecutive typing at the caret is one undo record.
   const bool merge = typing_ && !Selected() && caret_ == typingCaret_;
@@ -324,7 +342,7 @@ bool TEditModel::TypeChar(char16_t c) {
     PushUndo();
   else
     redo_.clear();
-  Replace(first, last, TUnicodeString(1, c));
+  Replace(first, last, s);
   typing_ = true;
   typingCaret_ = caret_;
   return true;
@@ -344,7 +362,7 @@ bool TEditModel::InsertText(const TUnicodeString& text) {
       s.clear();
     } else if (int(s.size()) > room) {
       size_t n = size_t(room);
-      if (IsHighSurrogate(s[n - 1])) --n;  // never split a surrogate pair
+      if (kx::IsHighSurrogate(s[n - 1])) --n;  // never split a surrogate pair
       // A CR LF pair counts two; never keep half of it.
       if (n > 0 && s[n - 1] == u'\r' && n < s.size() && s[n] == u'\n') --n;
       s.resize(n);

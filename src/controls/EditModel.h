@@ -97,7 +97,7 @@ class TEditModel {
   // Editing; each returns whether the text changed. Everything but SetText refuses to
   // change a read-only text.
   // A typed character, by the typing rules (control characters, read-only, MaxLength,
-  // CharCase).
+  // CharCase). A surrogate pair arrives as two calls and goes in, or not, as one character.
   bool TypeChar(char16_t c);
   // Replaces the selection with `s` (cut at its first line break in a single line,
   // case-converted, cut to what MaxLength leaves room for).
@@ -116,7 +116,7 @@ class TEditModel {
   bool CanRedo() const { return !redo_.empty(); }
   bool Undo();
   bool Redo();
-  void ClearUndo() { undo_.clear(), redo_.clear(), typing_ = false; }
+  void ClearUndo() { undo_.clear(), redo_.clear(), EndTyping(); }
 
   // Caret movement
   void MoveLeft(bool extend);
@@ -148,7 +148,9 @@ class TEditModel {
   // Replaces [first, last) with `s` (already filtered); the caret ends after it.
   void Replace(TEditPos first, TEditPos last, const TUnicodeString& s);
   bool DeleteRange(TEditPos first, TEditPos last);
-  void EndTyping() { typing_ = false; }
+  // Inserts the units of one typed character, by the MaxLength and read-only rules.
+  bool TypeUnits(const TUnicodeString& s);
+  void EndTyping() { typing_ = false, pendingHigh_ = 0; }
 
   TEditStrings lines_;
   TEditPos caret_, anchor_;
@@ -160,6 +162,7 @@ class TEditModel {
   std::vector<TSnapshot> undo_, redo_;
   bool typing_ = false;  // the last change was typing at the caret, merged into one record
   TEditPos typingCaret_;
+  char16_t pendingHigh_ = 0;  // the first half of a typed surrogate pair, until the second
   std::array<TEditPos, 10> bookmarks_{
       {{0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}}};
 };

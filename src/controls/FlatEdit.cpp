@@ -7,15 +7,12 @@
 #include "framework/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
 namespace {
 
 constexpr UINT kEmUndo = 0x00C7;  // EM_UNDO
-
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 // Dead key composition: the accent, the letters it takes, and the composed letters.
 struct TDeadKey {
@@ -43,14 +40,26 @@ char16_t Compose(char16_t accent, char16_t base) {
 }
 
 // The standard edit menu's entries.
-enum TStdItem { siUndo, siLine1, siCut, siCopy, siPaste, siDelete, siLine2, siSelectAll, siCount };
+// Redo follows Undo, as in the edit menus of GTK and Qt fields.
+enum TStdItem {
+  siUndo,
+  siRedo,
+  siLine1,
+  siCut,
+  siCopy,
+  siPaste,
+  siDelete,
+  siLine2,
+  siSelectAll,
+  siCount
+};
 
 const char16_t* StdItemText(int item, bool german) {
-  static const char16_t* const english[siCount] = {u"&Undo",  u"-",       u"Cu&t", u"&Copy",
-                                                   u"&Paste", u"&Delete", u"-",    u"&Select All"};
+  static const char16_t* const english[siCount] = {
+      u"&Undo", u"&Redo", u"-", u"Cu&t", u"&Copy", u"&Paste", u"&Delete", u"-", u"&Select All"};
   static const char16_t* const deutsch[siCount] = {
-      u"&R\u00fcckg\u00e4ngig", u"-", u"&Ausschneiden",   u"&Kopieren", u"&Einf\u00fcgen",
-      u"&L\u00f6schen",         u"-", u"Alles &markieren"};
+      u"&R\u00fcckg\u00e4ngig", u"&Wiederholen",  u"-", u"&Ausschneiden",   u"&Kopieren",
+      u"&Einf\u00fcgen",        u"&L\u00f6schen", u"-", u"Alles &markieren"};
   return german ? deutsch[item] : english[item];
 }
 
@@ -224,7 +233,7 @@ TCustomFlatEdit::TLineLayout TCustomFlatEdit::LayoutLine(int line) {
     L.shownStart[size_t(c)] = int(L.shown.size());
     const char16_t ch = s[size_t(c)];
     if (FPasswordChar) {
-      if (!IsLowSurrogate(ch)) L.shown += FPasswordChar;
+      if (!kx::IsInsidePair(s, size_t(c))) L.shown += FPasswordChar;
     } else if (ch == u'\t') {
       L.shown.append(size_t(FTabSpaces), u' ');
     } else {
@@ -286,7 +295,7 @@ TEditPos TCustomFlatEdit::CaretFromPos(TPoint p) {
   const int target = p.x - L.x0 + L.cum[size_t(L.firstCol)];
   int best = 0, bestDist = 1 << 30;
   for (int c = 0; c <= int(s.size()); ++c) {
-    if (c < int(s.size()) && c > 0 && IsLowSurrogate(s[size_t(c)])) continue;
+    if (kx::IsInsidePair(s, size_t(c))) continue;
     const int d = std::abs(L.cum[size_t(c)] - target);
     if (d < bestDist) best = c, bestDist = d;
   }
@@ -376,6 +385,11 @@ void TCustomFlatEdit::AfterEdit(bool changed, TEditPos oldCaret, TEditPos oldAnc
   ScrollCaretIntoView();
   UpdateCaret();
   Invalidate();
+  // A new selection becomes the primary selection (a masked text never leaves the field);
+  // deselecting leaves the last one published, as X11 programs do.
+  if (FEdit.Selected() && !FPasswordChar &&
+      (changed || !(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor())))
+    kx::SetPrimarySelectionText(FEdit.SelText());
   if (changed)
     Change();
   else if (!(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor()))
@@ -439,6 +453,19 @@ void TCustomFlatEdit::PasteFromClipboard() {
   if (FOnPasteClipboardText) FOnPasteClipboardText(this, *text, allow);
   if (!allow) return;
   const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
+  AfterEdit(FEdit.InsertText(*text), c, a);
+}
+
+void TCustomFlatEdit::PastePrimarySelection(TPoint p) {
+  if (ReadOnly()) return;
+  std::optional<TUnicodeString> text = kx::GetPrimarySelectionText();
+  if (!text || text->empty()) return;
+  bool allow = true;
+  if (FOnPasteClipboardText) FOnPasteClipboardText(this, *text, allow);
+  if (!allow) return;
+  const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
+  // The text goes in where the button was pressed; a selection elsewhere stays untouched.
+  FEdit.SetCaret(CaretFromPos(p));
   AfterEdit(FEdit.InsertText(*text), c, a);
 }
 
@@ -599,6 +626,11 @@ UINT TCustomFlatEdit::DialogCode() {
 void TCustomFlatEdit::KeyDown(WORD& key, TShiftState shift) {
   TThemedControl::KeyDown(key, shift);
   if (key == 0) return;
+  // A modifier pressed on its own (Ctrl let go and pressed again between the two keys of a
+  // binding) neither completes nor cancels anything.
+  if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) return;
+  // The text of an earlier binding's last key has arrived by now, or never will.
+  FSuppressChar = 0;
   WORD k = key;
   if (!Multiline() && !FCommandCenter.PendingFirstKey()) {
     switch (k) {
@@ -646,8 +678,10 @@ void TCustomFlatEdit::KeyDown(WORD& key, TShiftState shift) {
       key = 0;
       return;
     case TKeyCommandList::TMatch::Command:
-      // The second key of a two-key binding also arrives as text; that text is not typed.
-      if (wasPending && ((k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')))
+      // The second key of a two-key binding also arrives as text, unless Ctrl or Alt is held
+      // (AltGr, both, gives text); only that text is not typed.
+      if (wasPending && ((k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')) &&
+          HasShift(shift, ssCtrl) == HasShift(shift, ssAlt))
         FSuppressChar = char16_t(k);
       ExecuteCommand(command);
       key = 0;
@@ -724,6 +758,13 @@ void TCustomFlatEdit::MouseDown(TMouseButton button, TShiftState shift, int x, i
       FDragging = true;
     }
     AfterEdit(false, c, a);
+  } else if (button == mbMiddle) {
+    if (!Focused() && CanFocus()) {
+      FMouseFocusing = true;
+      SetFocus();
+      FMouseFocusing = false;
+    }
+    PastePrimarySelection(Point(x, y));
   }
   TThemedControl::MouseDown(button, shift, x, y);
 }
@@ -776,6 +817,7 @@ void TCustomFlatEdit::DoExit() {
   }
   FDragging = false;
   FCommandCenter.CancelPending();
+  FSuppressChar = 0;
   DrawFrame();
   Invalidate();
   TThemedControl::DoExit();
@@ -806,6 +848,7 @@ void TCustomFlatEdit::UpdateStandardMenu() {
   const bool selected = FEdit.Selected();
   const bool canCopy = selected && !FPasswordChar;
   FStandardItems[siUndo]->SetEnabled(CanUndo());
+  FStandardItems[siRedo]->SetEnabled(CanRedo());
   FStandardItems[siCut]->SetEnabled(canCopy && !ReadOnly());
   FStandardItems[siCopy]->SetEnabled(canCopy);
   const std::optional<TUnicodeString> clip = kx::GetClipboardText();
@@ -820,6 +863,9 @@ void TCustomFlatEdit::MenuItemClick(TObject* sender) {
   switch (int(it - FStandardItems.begin())) {
     case siUndo:
       Undo();
+      break;
+    case siRedo:
+      Redo();
       break;
     case siCut:
       CutToClipboard();

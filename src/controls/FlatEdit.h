@@ -63,6 +63,9 @@ class TCustomFlatEdit : public TThemedControl {
   virtual void CutToClipboard();
   virtual void CopyToClipboard();
   virtual void PasteFromClipboard();
+  // Inserts the primary selection at the text position nearest a client point (the middle
+  // button), by the rules of a paste.
+  void PastePrimarySelection(TPoint p);
   void Undo();
   void Redo();
   bool CanUndo() const { return FEdit.CanUndo() && !FEdit.ReadOnly(); }

@@ -48,6 +48,8 @@ void TKeyCommandList::ResetDefaults() {
   Add(VK_BACK, C, ecDeleteLastWord);
   Add(VK_BACK, A, ecUndo);
   Add('Z', C, ecUndo);
+  Add('Y', C, ecRedo);
+  Add('Z', S | C, ecRedo);
   Add(VK_DELETE, 0, ecDeleteChar);
   Add(VK_DELETE, C, ecDeleteWord);
   Add(VK_DELETE, S, ecCut);

@@ -16,6 +16,7 @@ void ControlsTest::SetUp() {
   RegisterFrameworkClasses();
   RegisterControlsClasses();
   kx::SetClipboardText(u"");
+  kx::SetPrimarySelectionText(u"");
   form = new TForm(nullptr);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <string>
+
 #include "controls/EditModel.h"
 #include "controls/KeyCommandList.h"
 
@@ -174,6 +178,65 @@ TEST(EditModel, MaxLengthStopsTypingAndCutsPastes) {
   EXPECT_FALSE(m.InsertText(u"z"));
 }
 
+// A character outside the BMP arrives as two UTF-16 units; at the MaxLength limit the pair
+// goes in whole or not at all, never as a lone half.
+struct PairAtLimitCase {
+  const char* name;
+  int maxLength;
+  const char16_t* before;
+  int selFrom, selTo;  // offsets; equal: no selection
+  bool paste;          // InsertText instead of typing unit by unit
+  const char16_t* input;
+  const char16_t* after;
+  friend void PrintTo(const PairAtLimitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PairAtLimit : public testing::TestWithParam<PairAtLimitCase> {};
+
+TEST_P(PairAtLimit, GoesInWholeOrNotAtAll) {
+  const PairAtLimitCase& c = GetParam();
+  TEditModel m;
+  m.InsertText(c.before);
+  m.SetMaxLength(c.maxLength);
+  m.SetSelOffsets(c.selFrom, c.selTo);
+  if (c.paste) {
+    m.InsertText(c.input);
+  } else {
+    for (const char16_t* p = c.input; *p; ++p)
+      m.TypeChar(*p);
+  }
+  EXPECT_EQ(m.Text(), c.after);
+  EXPECT_LE(m.TextLength(), std::max(c.maxLength, int(std::u16string(c.before).size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PairAtLimit,
+    testing::Values(
+        PairAtLimitCase{"TypedOneShort", 4, u"123", 3, 3, false, u"\U0001F600", u"123"},
+        PairAtLimitCase{"TypedWithRoom", 5, u"123", 3, 3, false, u"\U0001F600", u"123\U0001F600"},
+        PairAtLimitCase{"TypedThenMore", 5, u"123", 3, 3, false, u"\U0001F600x", u"123\U0001F600"},
+        PairAtLimitCase{"TypedOverOneUnit", 4, u"123", 2, 3, false, u"\U0001F600", u"12\U0001F600"},
+        PairAtLimitCase{"TypedOverOneUnitAtTheLimit", 3, u"123", 2, 3, false, u"\U0001F600",
+                        u"123"},
+        PairAtLimitCase{"PastedOneShort", 4, u"123", 3, 3, true, u"\U0001F600", u"123"},
+        PairAtLimitCase{"PastedAfterAUnit", 4, u"12", 2, 2, true, u"a\U0001F600b", u"12a"},
+        PairAtLimitCase{"PastedWithRoom", 5, u"12", 2, 2, true, u"a\U0001F600b", u"12a\U0001F600"}),
+    [](const testing::TestParamInfo<PairAtLimitCase>& info) { return info.param.name; });
+
+TEST(EditModel, TypedSurrogatePairIsOneCharacterAndLoneHalvesAreReplaced) {
+  TEditModel m = Typed(u"a\U0001F600b");
+  EXPECT_EQ(m.Text(), u"a\U0001F600b");
+  EXPECT_EQ(m.Caret().X, 4);
+  EXPECT_TRUE(m.Undo());
+  EXPECT_EQ(m.Text(), u"") << "consecutive typing stays one undo record";
+  // A half without its partner is malformed input: it becomes U+FFFD, nothing is lost.
+  TEditModel lone;
+  lone.TypeChar(char16_t(0xD83D));
+  lone.TypeChar(u'x');
+  lone.TypeChar(char16_t(0xDE00));
+  EXPECT_EQ(lone.Text(), u"\uFFFDx\uFFFD");
+}
+
 TEST(EditModel, ReadOnlyRefusesEveryChange) {
   TEditModel m = Typed(u"abc");
   m.SetReadOnly(true);
@@ -319,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BindingCase{VK_DELETE, kC, ecDeleteWord}, BindingCase{VK_DELETE, kS, ecCut},
                     BindingCase{'X', kC, ecCut}, BindingCase{VK_INSERT, kC, ecCopy},
                     BindingCase{'C', kC, ecCopy}, BindingCase{VK_INSERT, kS, ecPaste},
-                    BindingCase{'V', kC, ecPaste}, BindingCase{'A', kC, ecSelectAll}));
+                    BindingCase{'V', kC, ecPaste}, BindingCase{'A', kC, ecSelectAll},
+                    BindingCase{'Y', kC, ecRedo}, BindingCase{'Z', kS | kC, ecRedo}));
 
 TEST(KeyCommandList, TwoKeyBindingsCompleteOnTheSecondKey) {
   TKeyCommandList list;

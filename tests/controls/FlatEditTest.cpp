@@ -211,6 +211,29 @@ TEST_F(FlatEditTest, UndoAfterPasteWithAltBackspaceAndCtrlZ) {
   ExpectState(u"12", 2, 0);
 }
 
+TEST_F(FlatEditTest, RedoWithCtrlYAndShiftCtrlZ) {
+  Focus();
+  hl::TypeText(u"ab");
+  kx::SetClipboardText(u"cd");
+  hl::PressKey('V', hl::kCtrl);
+  hl::PressKey('Z', hl::kCtrl);
+  hl::PressKey('Z', hl::kCtrl);
+  ExpectState(u"", 0, 0);
+  EXPECT_TRUE(edit->CanRedo());
+  hl::PressKey('Y', hl::kCtrl);
+  ExpectState(u"ab", 2, 0);
+  hl::PressKey('Z', hl::kShift | hl::kCtrl);
+  ExpectState(u"abcd", 4, 0);
+  EXPECT_FALSE(edit->CanRedo());
+  hl::PressKey('Y', hl::kCtrl);
+  ExpectState(u"abcd", 4, 0);
+  // A new change ends what could be redone.
+  hl::PressKey('Z', hl::kCtrl);
+  hl::TypeText(u"x");
+  hl::PressKey('Y', hl::kCtrl);
+  ExpectState(u"abx", 3, 0);
+}
+
 TEST_F(FlatEditTest, ClipboardCutCopyPasteAndThePasteEvent) {
   Focus();
   hl::TypeText(u"hello world");
@@ -242,6 +265,23 @@ TEST_F(FlatEditTest, MaxLengthDropsExtraTyping) {
   hl::PressKey('V', hl::kCtrl);
   // A paste is cut to the room left.
   ExpectState(u"1239", 4, 0);
+}
+
+// Text input delivers a character outside the BMP as two WM_CHAR units.
+TEST_F(FlatEditTest, MaxLengthNeverStoresHalfASurrogatePair) {
+  edit->SetMaxLength(4);
+  Focus();
+  hl::TypeText(u"123\U0001F600");
+  ExpectState(u"123", 3, 0);
+  kx::SetClipboardText(u"\U0001F600");
+  hl::PressKey('V', hl::kCtrl);
+  ExpectState(u"123", 3, 0);
+  hl::PressKey(VK_BACK);
+  hl::TypeText(u"\U0001F600");
+  ExpectState(u"12\U0001F600", 4, 0);
+  hl::PressKey(VK_BACK);
+  hl::PressKey('V', hl::kCtrl);
+  ExpectState(u"12\U0001F600", 4, 0);
 }
 
 TEST_F(FlatEditTest, ReadOnlyRefusesEditsButSelects) {
@@ -385,24 +425,137 @@ TEST_F(FlatEditTest, ContextMenuGreysByStateAndRunsItsItems) {
   TPopupMenu* menu = edit->StandardMenu();
   ASSERT_TRUE(menu->IsOpen());
   TMenuItem* items = menu->Items();
-  ASSERT_EQ(items->Count(), 8);
+  ASSERT_EQ(items->Count(), 9);
   const bool german = PRIMARYLANGID(GetSystemDefaultLangID()) == 0x07;
   EXPECT_EQ(items->Items(0)->Caption(), german ? u"&R\u00fcckg\u00e4ngig" : u"&Undo");
+  EXPECT_EQ(items->Items(1)->Caption(), german ? u"&Wiederholen" : u"&Redo");
   EXPECT_TRUE(items->Items(0)->Enabled()) << "undo";
-  EXPECT_FALSE(items->Items(2)->Enabled()) << "cut without a selection";
-  EXPECT_FALSE(items->Items(3)->Enabled()) << "copy without a selection";
-  EXPECT_FALSE(items->Items(4)->Enabled()) << "paste with an empty clipboard";
-  EXPECT_FALSE(items->Items(5)->Enabled()) << "delete without a selection";
-  EXPECT_TRUE(items->Items(7)->Enabled()) << "select all";
-  items->Items(7)->Click();
+  EXPECT_FALSE(items->Items(1)->Enabled()) << "redo with nothing undone";
+  EXPECT_TRUE(items->Items(2)->IsLine());
+  EXPECT_FALSE(items->Items(3)->Enabled()) << "cut without a selection";
+  EXPECT_FALSE(items->Items(4)->Enabled()) << "copy without a selection";
+  EXPECT_FALSE(items->Items(5)->Enabled()) << "paste with an empty clipboard";
+  EXPECT_FALSE(items->Items(6)->Enabled()) << "delete without a selection";
+  EXPECT_TRUE(items->Items(8)->Enabled()) << "select all";
+  items->Items(8)->Click();
   EXPECT_EQ(edit->SelLength(), 4);
   menu->CloseMenu();
   edit->SetLocalizedSystemMenu(true);
   edit->UpdateStandardMenu();
-  EXPECT_EQ(items->Items(2)->Caption(), u"Cu&t");
-  EXPECT_EQ(items->Items(7)->Caption(), u"&Select All");
-  EXPECT_FALSE(items->Items(7)->Enabled()) << "everything is selected";
-  EXPECT_TRUE(items->Items(3)->Enabled());
+  EXPECT_EQ(items->Items(1)->Caption(), u"&Redo");
+  EXPECT_EQ(items->Items(3)->Caption(), u"Cu&t");
+  EXPECT_EQ(items->Items(8)->Caption(), u"&Select All");
+  EXPECT_FALSE(items->Items(8)->Enabled()) << "everything is selected";
+  EXPECT_TRUE(items->Items(4)->Enabled());
+}
+
+TEST_F(FlatEditTest, ContextMenuRedoesWhatItsUndoUndid) {
+  Focus();
+  hl::TypeText(u"text");
+  TPopupMenu* menu = edit->StandardMenu();
+  TMenuItem* items = menu->Items();
+  hl::Click(200, 326, hl::Button::Right);
+  ASSERT_TRUE(menu->IsOpen());
+  items->Items(0)->Click();
+  menu->CloseMenu();
+  EXPECT_EQ(edit->Text(), u"");
+  hl::Click(200, 326, hl::Button::Right);
+  ASSERT_TRUE(menu->IsOpen());
+  EXPECT_FALSE(items->Items(0)->Enabled()) << "nothing left to undo";
+  ASSERT_TRUE(items->Items(1)->Enabled()) << "redo after an undo";
+  items->Items(1)->Click();
+  menu->CloseMenu();
+  EXPECT_EQ(edit->Text(), u"text");
+  edit->SetReadOnly(true);
+  hl::PressKey('Z', hl::kCtrl);
+  edit->UpdateStandardMenu();
+  EXPECT_FALSE(items->Items(1)->Enabled()) << "a read-only field redoes nothing";
+}
+
+// Selecting publishes the X11 primary selection; the middle button pastes it where it
+// is pressed. The clipboard plays no part.
+TEST_F(FlatEditTest, SelectingTextPublishesItAsThePrimarySelection) {
+  kx::SetPrimarySelectionText(u"before");
+  Focus();
+  hl::TypeText(u"hello world");
+  EXPECT_EQ(kx::GetPrimarySelectionText().value_or(u""), u"before") << "typing selects nothing";
+  hl::PressKey(VK_LEFT, hl::kShift | hl::kCtrl);
+  EXPECT_EQ(kx::GetPrimarySelectionText().value_or(u""), u"world");
+  auto xOf = [&](int col) { return 126 + 2 + edit->PosFromCaret(col, 0).x; };
+  hl::Tick(1000);
+  hl::MouseDown(xOf(0), 326);
+  hl::MouseMove(xOf(3), 326);
+  hl::MouseMove(xOf(5), 326);
+  hl::MouseUp(xOf(5), 326);
+  EXPECT_EQ(kx::GetPrimarySelectionText().value_or(u""), u"hello");
+  hl::PressKey(VK_END);
+  EXPECT_EQ(kx::GetPrimarySelectionText().value_or(u""), u"hello") << "kept after deselecting";
+  EXPECT_EQ(kx::GetClipboardText().value_or(u""), u"");
+}
+
+TEST_F(FlatEditTest, MaskedFieldNeverPublishesThePrimarySelection) {
+  kx::SetPrimarySelectionText(u"before");
+  edit->SetPasswordChar(u'*');
+  Focus();
+  hl::TypeText(u"secret");
+  hl::PressKey('A', hl::kCtrl);
+  EXPECT_EQ(kx::GetPrimarySelectionText().value_or(u""), u"before");
+}
+
+TEST_F(FlatEditTest, MiddleClickPastesThePrimarySelectionAtTheClickPoint) {
+  edit->SetText(u"0123456789");
+  kx::SetPrimarySelectionText(u"ab");
+  kx::SetClipboardText(u"clip");
+  auto xOf = [&](int col) { return 126 + 2 + edit->PosFromCaret(col, 0).x; };
+  Find<TButton>("Button1")->SetFocus();
+  ASSERT_FALSE(edit->Focused());
+  hl::Click(xOf(3), 326, hl::Button::Middle);
+  EXPECT_TRUE(edit->Focused()) << "the press gives the field the focus";
+  ExpectState(u"012ab3456789", 5, 0);
+  EXPECT_TRUE(edit->Modified());
+  hl::PressKey('Z', hl::kCtrl);
+  ExpectState(u"0123456789", 3, 0);
+  // A selection elsewhere is not replaced: the text goes in at the click point.
+  hl::Tick(1000);
+  edit->SetSelStart(6);
+  edit->SetSelLength(2);
+  EXPECT_EQ(kx::GetPrimarySelectionText().value_or(u""), u"67");
+  hl::Click(xOf(1), 326, hl::Button::Middle);
+  ExpectState(u"067123456789", 3, 0);
+  // Read-only and MaxLength hold as for any paste.
+  edit->SetReadOnly(true);
+  hl::Tick(1000);
+  hl::Click(xOf(0), 326, hl::Button::Middle);
+  EXPECT_EQ(edit->Text(), u"067123456789");
+  edit->SetReadOnly(false);
+  edit->SetMaxLength(13);
+  hl::Tick(1000);
+  hl::Click(xOf(0), 326, hl::Button::Middle);
+  EXPECT_EQ(edit->Text(), u"6067123456789");
+}
+
+TEST_F(FlatEditTest, CaretNeverBlinksOnTopOfAnOpenPopupMenu) {
+  Focus();
+  hl::TypeText(u"text");
+  POINT caret{};
+  ASSERT_TRUE(GetCaretPos(&caret));
+  const int cx = 128 + caret.x, cy = 316 + caret.y;
+  // The menu opens at the click point, just left of the caret, and so covers it.
+  hl::Click(cx - 3, cy + 1, hl::Button::Right);
+  TPopupMenu* menu = edit->StandardMenu();
+  ASSERT_TRUE(menu->IsOpen());
+  for (int step = 0; step < 4; ++step) {
+    EXPECT_FALSE(kx::CaretVisibleNow()) << step;
+    const kx::Image img = Shot();
+    if (step == 0) Save(img, "controls_field_menu_over_caret");
+    for (int y = cy + 3; y < cy + 10; ++y)
+      ASSERT_EQ(img.ColorAt(cx, y), Rgb(clMenu)) << "step " << step << " y " << y;
+    hl::Tick(GetCaretBlinkTime());
+  }
+  hl::PressKey(VK_ESCAPE);
+  ASSERT_FALSE(menu->IsOpen());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_TRUE(kx::CaretVisibleNow()) << "the caret is back once the menu has closed";
 }
 
 TEST_F(FlatEditTest, OnContextPopupCanSuppressTheMenu) {
@@ -426,6 +579,60 @@ TEST_F(FlatEditTest, TwoKeyBindingsSetAndGoToBookmarks) {
   hl::PressKey('3');
   EXPECT_EQ(edit->SelStart(), 4);
   EXPECT_EQ(edit->Text(), u"abcdef");
+}
+
+// Only the text input of the key that completes a binding is swallowed, and with Ctrl held
+// that key gives none, so nothing later may be lost.
+TEST_F(FlatEditTest, AFinishedTwoKeyBindingNeverEatsALaterKey) {
+  Focus();
+  hl::PressKey('K', hl::kCtrl);
+  hl::PressKey('5', hl::kCtrl);
+  hl::TypeText(u"5555");
+  ExpectState(u"5555", 4, 0);
+  hl::PressKey('K', hl::kCtrl);
+  hl::PressKey('5');
+  hl::PressKey('5');
+  hl::TypeText(u"5");
+  ExpectState(u"555555", 6, 0);
+}
+
+TEST_F(FlatEditTest, ModifierKeysBetweenTheTwoKeysOfABindingKeepItPending) {
+  Focus();
+  hl::TypeText(u"abcdef");
+  hl::PressKey(VK_LEFT);
+  hl::PressKey(VK_LEFT);
+  hl::PressKey('K', hl::kCtrl);
+  hl::KeyUp(VK_CONTROL);  // Ctrl let go and pressed again
+  hl::KeyDown(VK_CONTROL, hl::kCtrl);
+  hl::PressKey('5', hl::kCtrl);
+  hl::PressKey(VK_HOME);
+  hl::PressKey('Q', hl::kCtrl);
+  hl::KeyDown(VK_SHIFT, hl::kShift | hl::kCtrl);
+  hl::PressKey('5', hl::kCtrl);
+  ExpectState(u"abcdef", 4, 0);
+}
+
+TEST_F(FlatEditTest, APendingBindingIsClearedWhenTheFocusLeaves) {
+  Focus();
+  hl::PressKey('K', hl::kCtrl);
+  hl::PressKey(VK_TAB);
+  ASSERT_FALSE(edit->Focused());
+  Focus();
+  EXPECT_FALSE(edit->CommandCenter()->PendingFirstKey());
+  hl::PressKey('5');
+  ExpectState(u"5", 1, 0);
+  // Also when the focus goes by a click, and when the program moves it.
+  hl::PressKey('Q', hl::kCtrl);
+  hl::Click(200, 480);
+  Focus();
+  edit->SetSelStart(int(edit->Text().size()));  // not a key: it must not end the binding
+  hl::PressKey('7');
+  hl::PressKey('K', hl::kCtrl);
+  Find<TButton>("Button1")->SetFocus();
+  edit->SetFocus();
+  edit->SetSelStart(int(edit->Text().size()));  // not a key: it must not end the binding
+  hl::PressKey('8');
+  ExpectState(u"578", 3, 0);
 }
 
 TEST_F(FlatEditTest, DeadKeysCompose) {

@@ -162,6 +162,24 @@ TEST_F(HTMLLabelTest, PlainLabelShowsTheHandEverywhereAndRaisesOnClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The sign-up label opens a web page on each click: a double-click is one click (the first
+// press and release) and one double-click, never a second click.
+TEST_F(HTMLLabelTest, DoubleClickOnThePlainLinkLabelRaisesOnClickOnce) {
+  Load(kLinkLabel);
+  ShowForm();
+  auto* label = Find<THTMLLabel>("HTMLLabel3");
+  int clicks = 0, doubleClicks = 0;
+  label->SetOnClick(TNotifyEvent([&](TObject*) { ++clicks; }));
+  label->SetOnDblClick(TNotifyEvent([&](TObject*) { ++doubleClicks; }));
+  hl::Click(200, 165);
+  hl::Click(200, 165);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(doubleClicks, 1);
+  hl::Tick(GetDoubleClickTime() + 1);
+  hl::Click(200, 165);
+  EXPECT_EQ(clicks, 2) << "a later click is a click again";
+}
+
 class HTMLLinkTest : public ControlsTest {
  protected:
   void SetUp() override {
@@ -209,6 +227,13 @@ TEST_F(HTMLLinkTest, HandOnlyOverTheLinkAndTheClickReachesOnLinkClick) {
   hl::Click(12, 12);
   EXPECT_EQ(links.size(), 1u);
   EXPECT_EQ(clicks, 0) << "HTML mode never raises OnClick";
+}
+
+TEST_F(HTMLLinkTest, DoubleClickOnALinkFollowsItOnce) {
+  const TPoint p = OnLink();
+  hl::Click(p.x, p.y);
+  hl::Click(p.x, p.y);
+  EXPECT_EQ(links.size(), 1u);
 }
 
 TEST_F(HTMLLinkTest, ContainerLinksSwitchItemsInsteadOfRaisingTheEvent) {

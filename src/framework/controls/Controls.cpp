@@ -525,9 +525,12 @@ void TControl::HandleMouse(TMessage& message) {
       return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      const bool doubleClick = message.Msg == WM_LBUTTONDBLCLK && (FControlStyle & csDoubleClicks);
       if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
-      if (FControlStyle & csClickEvents) FPressed = true;
-      if (message.Msg == WM_LBUTTONDBLCLK && (FControlStyle & csDoubleClicks)) {
+      // The second press of a double-click raises DblClick, not a second Click; without
+      // csDoubleClicks it is an ordinary press.
+      if ((FControlStyle & csClickEvents) && !doubleClick) FPressed = true;
+      if (doubleClick) {
         DblClick();
         MouseDown(mbLeft, shift | ShiftBit(ssDouble), x, y);
       } else {

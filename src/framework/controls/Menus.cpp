@@ -269,6 +269,8 @@ void TPopupMenu::Popup(int x, int y) {
   gActiveMenu = this;
   ShowWindow(FWindow, SW_SHOWNA);
   SetCapture(FWindow);
+  // The keyboard goes to the menu now: the field's caret rests until it closes.
+  FCaretHidden = HideCaret(nullptr) != FALSE;
 }
 
 void TPopupMenu::CloseMenu() {
@@ -280,6 +282,10 @@ void TPopupMenu::CloseMenu() {
   if (GetCapture() == w) ReleaseCapture();
   SetWindowUserData(w, nullptr);
   DestroyWindow(w);
+  if (FCaretHidden) {
+    FCaretHidden = false;
+    ShowCaret(nullptr);
+  }
   FOnClose(this);
 }
 

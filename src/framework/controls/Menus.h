@@ -141,6 +141,7 @@ class TPopupMenu : public TMenu {
   TPoint FPopupPoint{};
   bool FAutoPopup = true;
   HWND FWindow = nullptr;
+  bool FCaretHidden = false;  // Popup hid the caret; CloseMenu shows it again
   int FHighlight = -1;
   int FMenuWidth = 0;
   int FMenuHeight = 0;

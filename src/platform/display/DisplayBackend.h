@@ -81,6 +81,9 @@ class Backend {
   virtual bool SetClipboardText(const std::string& utf8) = 0;
   virtual bool GetClipboardText(std::string* utf8) = 0;
   virtual bool HasClipboardText() = 0;
+  // The X11 primary selection; a back end without one keeps nothing.
+  virtual bool SetPrimarySelectionText(const std::string&) { return false; }
+  virtual bool GetPrimarySelectionText(std::string*) { return false; }
 
   virtual int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
                          HWND owner) = 0;

@@ -7,6 +7,31 @@
 
 namespace kx {
 
+// UTF-16 surrogates: a high half (D800-DBFF) followed by a low half (DC00-DFFF) encodes
+// one code point above U+FFFF. Either half alone is malformed.
+inline constexpr bool IsHighSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+inline constexpr bool IsLowSurrogate(char32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+inline constexpr bool IsSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+inline constexpr char32_t CombineSurrogates(char16_t high, char16_t low) {
+  return 0x10000 + ((char32_t(high) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+}
+// Whether s[i] is the low half of a complete pair, so that no position may fall at i.
+inline constexpr bool IsInsidePair(std::u16string_view s, size_t i) {
+  return i > 0 && i < s.size() && IsLowSurrogate(s[i]) && IsHighSurrogate(s[i - 1]);
+}
+// The UTF-16 units of the code point that starts at s[i]: 2 for a complete pair, else 1
+// (0 at the end).
+inline constexpr size_t CodePointUnits(std::u16string_view s, size_t i) {
+  if (i >= s.size()) return 0;
+  return IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]) ? 2 : 1;
+}
+
 // Malformed input becomes U+FFFD; nothing is dropped silently.
 inline std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
@@ -67,11 +92,10 @@ inline std::string Utf16ToUtf8(std::u16string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t cp = s[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+    if (CodePointUnits(s, i) == 2) {
+      cp = CombineSurrogates(s[i], s[i + 1]);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    } else if (IsSurrogate(cp)) {
       cp = 0xFFFD;
     }
     if (cp < 0x80) {

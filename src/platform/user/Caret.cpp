@@ -70,10 +70,19 @@ bool CaretShownNow(RECT* rect, cairo_region_t** shape) {
   r.right = std::min(r.right, cs.right);
   r.bottom = std::min(r.bottom, cs.bottom);
   if (r.right <= r.left || r.bottom <= r.top) return false;
-  // Windows above the caret's own (an overlay panel over a focused field) cover it.
+  // Windows above the caret's own (an overlay panel over a focused field) cover it, and so
+  // do the pop-ups shown above the display window (an open menu): the composition draws the
+  // caret last, so whatever it must not show through is cut out here.
   cairo_rectangle_int_t box{r.left, r.top, r.right - r.left, r.bottom - r.top};
   cairo_region_t* visible = RootOf(w) == top ? VisibleClientInRoot(w) : nullptr;
   if (visible) {
+    for (Window* popup : Roots()) {
+      if (popup == top || !IsShownTree(popup)) continue;
+      const POINT ps = RootScreenPos(popup);
+      const cairo_rectangle_int_t pr{ps.x - ts.x, ps.y - ts.y, popup->rect.right - popup->rect.left,
+                                     popup->rect.bottom - popup->rect.top};
+      cairo_region_subtract_rectangle(visible, &pr);
+    }
     cairo_region_intersect_rectangle(visible, &box);
     if (cairo_region_is_empty(visible)) {
       cairo_region_destroy(visible);

@@ -62,6 +62,8 @@ struct ClipboardState {
   std::string textStamp;
   std::string headlessText;
   bool headlessHasText = false;
+  std::string headlessPrimary;
+  bool headlessHasPrimary = false;
 };
 
 ClipboardState& Clip() {
@@ -189,6 +191,29 @@ std::optional<std::string> GetClipboardBytes(UINT format) {
   auto it = c.privateData.find(format);
   if (it == c.privateData.end()) return std::nullopt;
   return it->second;
+}
+
+bool SetPrimarySelectionText(std::u16string_view text) {
+  ClipboardState& c = Clip();
+  std::lock_guard<std::mutex> lock(c.m);
+  const std::string utf8 = kx::Utf16ToUtf8(text);
+  if (UseSdl()) return kx::display::Active().SetPrimarySelectionText(utf8);
+  c.headlessPrimary = utf8;
+  c.headlessHasPrimary = true;
+  return true;
+}
+
+std::optional<std::u16string> GetPrimarySelectionText() {
+  ClipboardState& c = Clip();
+  std::lock_guard<std::mutex> lock(c.m);
+  std::string t;
+  if (UseSdl()) {
+    if (!kx::display::Active().GetPrimarySelectionText(&t)) return std::nullopt;
+  } else {
+    if (!c.headlessHasPrimary) return std::nullopt;
+    t = c.headlessPrimary;
+  }
+  return kx::Utf8ToUtf16(t);
 }
 
 }  // namespace kx

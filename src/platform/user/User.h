@@ -314,6 +314,11 @@ bool SetClipboardText(std::u16string_view text);  // replaces all clipboard cont
 std::optional<std::u16string> GetClipboardText();
 bool SetClipboardBytes(UINT format, std::string_view bytes);  // a registered format
 std::optional<std::string> GetClipboardBytes(UINT format);
+// The X11 primary selection: the text selected last, pasted with the middle button. It is
+// apart from the clipboard; headless, the process keeps its own. Nothing when the display
+// has none.
+bool SetPrimarySelectionText(std::u16string_view text);
+std::optional<std::u16string> GetPrimarySelectionText();
 }  // namespace kx
 
 // ---------------------------------------------------------------------------------------

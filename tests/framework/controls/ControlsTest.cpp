@@ -44,6 +44,7 @@ TEST_F(ControlsTest, HiddenAndDisabledControlsAreNotHit) {
   EXPECT_EQ(Shot().ColorAt(60, 30), Rgb(clRed)) << "the hidden window is not painted";
 
   g->SetEnabled(false);
+  kx::headless::Tick(GetDoubleClickTime() + 1);  // a new click, not a double-click
   kx::headless::Click(60, 30);
   EXPECT_EQ(g->clicks, 1);
   EXPECT_EQ(formClicks, 1) << "a press on a disabled windowless child goes to its parent";
@@ -192,6 +193,7 @@ TEST_F(ControlsTest, CaptureKeepsMouseMessagesWhileDraggingOutside) {
   auto* w = Add<TWindowedProbe>(form, 100, 10, 40, 40);
   ShowForm();
   auto drag = [](TControl* c, int outX, int outY, bool releaseInside) {
+    kx::headless::Tick(GetDoubleClickTime() + 1);  // each drag starts with a single press
     TPoint in = c->ClientToParent(Point(5, 5));
     kx::headless::MouseDown(in.x, in.y);
     kx::headless::MouseMove(outX, outY);

@@ -190,6 +190,32 @@ TEST_F(SystemTest, WindowsAboveTheCaretsWindowCoverTheCaret) {
   EXPECT_TRUE(DestroyCaret());
 }
 
+// A shown pop-up (a menu) over the caret covers it like any window above the caret's own:
+// the caret is never drawn on top of it.
+TEST_F(SystemTest, APopupOverTheCaretCoversIt) {
+  ProbeWindow form, menu;
+  form.fill = RGB(255, 255, 255);
+  menu.fill = RGB(0, 0, 128);
+  HWND f = MakeTopLevel(&form, 60, 60);
+  POINT at{0, 0};
+  ClientToScreen(f, &at);
+  HWND m = CreateProbe(&menu, f, RECT{at.x, at.y, at.x + 60, at.y + 8}, WS_POPUP);
+  Pump();
+  ASSERT_TRUE(CreateCaret(f, nullptr, 1, 12));
+  SetCaretPos(10, 5);
+  ShowCaret(f);
+  ShowWindow(m, SW_SHOWNA);
+  kx::Image img = hl::Screenshot();
+  EXPECT_EQ(img.ColorAt(10, 6), RGB(0, 0, 128)) << "not drawn over the pop-up";
+  EXPECT_EQ(img.ColorAt(10, 10), RGB(0, 0, 0)) << "drawn below it";
+  MoveWindow(m, at.x, at.y, 60, 40, TRUE);
+  EXPECT_FALSE(kx::CaretVisibleNow()) << "covered whole";
+  ShowWindow(m, SW_HIDE);
+  img = hl::Screenshot();
+  EXPECT_EQ(img.ColorAt(10, 6), RGB(0, 0, 0));
+  EXPECT_TRUE(DestroyCaret());
+}
+
 TEST_F(SystemTest, ClipboardCarriesTextAndRegisteredFormats) {
   UINT fill = RegisterClipboardFormatW(u"GDI+ Fill");
   EXPECT_GE(fill, 0xC000u);
@@ -215,6 +241,15 @@ TEST_F(SystemTest, ClipboardCarriesTextAndRegisteredFormats) {
   // New text replaces everything.
   kx::SetClipboardText(u"new");
   EXPECT_FALSE(kx::GetClipboardBytes(fill).has_value());
+}
+
+TEST_F(SystemTest, PrimarySelectionIsKeptApartFromTheClipboard) {
+  ASSERT_TRUE(kx::SetClipboardText(u"clip"));
+  ASSERT_TRUE(kx::SetPrimarySelectionText(u"selected \U0001F600"));
+  EXPECT_EQ(kx::GetPrimarySelectionText(), std::u16string(u"selected \U0001F600"));
+  EXPECT_EQ(kx::GetClipboardText(), std::u16string(u"clip"));
+  kx::SetClipboardText(u"other");
+  EXPECT_EQ(kx::GetPrimarySelectionText(), std::u16string(u"selected \U0001F600"));
 }
 
 TEST_F(SystemTest, MessageBoxIsRecordedAndAnsweredOk) {

@@ -326,6 +326,21 @@ class SdlBackend : public Backend {
     return SDL_HasClipboardText() == SDL_TRUE;
   }
 
+  bool SetPrimarySelectionText(const std::string& utf8) override {
+    Touch();
+    return SDL_SetPrimarySelectionText(utf8.c_str()) == 0;
+  }
+
+  bool GetPrimarySelectionText(std::string* utf8) override {
+    Touch();
+    if (!SDL_HasPrimarySelectionText()) return false;
+    char* t = SDL_GetPrimarySelectionText();
+    if (!t) return false;
+    *utf8 = t;
+    SDL_free(t);
+    return true;
+  }
+
   int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type, HWND) override {
     Touch();
     const bool de = German();
