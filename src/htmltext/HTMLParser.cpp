@@ -547,8 +547,8 @@ bool TScanner::TryAddChar(char16_t c) {
     ResetRunWidth();
     return true;
   }
-  if (measured && curFontGeneration_ == render_->FontGeneration() &&
-      !(c >= 0xD800 && c <= 0xDFFF)) {
+  // Half a surrogate pair has no advance of its own: the run is measured again as a whole.
+  if (measured && curFontGeneration_ == render_->FontGeneration() && !kx::IsSurrogate(c)) {
     curAdv_ += render_->CharAdvance(curFont_, c);
   } else {
     ResetRunWidth();

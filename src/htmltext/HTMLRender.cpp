@@ -10,6 +10,7 @@
 #include "htmltext/HTMLParser.h"
 #include "htmltext/Register.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
 namespace {
@@ -264,9 +265,7 @@ int THTMLRender::MeasureText(FontEntry* font, const char16_t* text, size_t count
   while (off < count) {
     size_t len = std::min(kPiece, count - off);
     // Never split a surrogate pair.
-    if (off + len < count && len > 1 && text[off + len - 1] >= 0xD800 &&
-        text[off + len - 1] <= 0xDBFF)
-      --len;
+    if (off + len < count && len > 1 && kx::IsHighSurrogate(text[off + len - 1])) --len;
     GetTextExtentPoint32W(FMemDC, text + off, int(len), &sz);
     total += sz.cx;
     off += len;

@@ -438,4 +438,18 @@ TEST(Wrap, EveryLineFitsTheWidth) {
   }
 }
 
+TEST(Wrap, CharactersBeyondTheBasicPlaneMeasureAsWholeCharacters) {
+  Engine e;
+  // Two emoji (surrogate pairs) and Latin text: wrapping measures the run as it grows, and
+  // must give the width of the text measured in one piece.
+  const std::string text =
+      "a\xF0\x9F\x98\x80"
+      "b\xF0\x9D\x84\x9E";
+  const int whole = e.Parse(text).Items(1)->FWidth;
+  THTMLData& d = e.Parse(text, 10000, true);
+  ASSERT_EQ(d.ItemCount(), 2);
+  EXPECT_EQ(d.Items(1)->FWidth, whole);
+  EXPECT_EQ(d.Items(1)->FWidth, e.Advance(text) + 1);
+}
+
 }  // namespace

@@ -7,6 +7,18 @@
 
 namespace kx {
 
+// UTF-16 code unit classes: a high (leading) surrogate followed by a low (trailing) one
+// encodes one character beyond U+FFFF; either alone encodes nothing.
+constexpr bool IsSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+constexpr bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // Malformed input becomes U+FFFD; nothing is dropped silently.
 inline std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
