@@ -428,7 +428,6 @@ class TScanner {
     run->FontBgColor = font_.BgColor;
     run->FontHeight = font_.Height;
   }
-  int MaxCharWidth(const THTMLItem* item) const;
 
   THTMLRender* render_;
   const u16string& text_;
@@ -449,6 +448,9 @@ class TScanner {
   TFontSettings font_;
   std::vector<TFontSettings> fontStack_;
   int32_t listDepth_ = 0;
+  // The indent in force where each open list began, innermost last; closing a list
+  // returns to it, whatever fonts were used inside the list.
+  std::vector<int32_t> listStarts_;
   std::vector<ListFacts> facts_;
 };
 
@@ -759,12 +761,6 @@ void TScanner::ReadEntity() {
   pos_ = semi;
 }
 
-int TScanner::MaxCharWidth(const THTMLItem* item) const {
-  return render_
-      ->SelectMeasureFont(item->FFontRef, item->FontHeight, item->FontStyle, data_->FCharset)
-      .tmMaxCharWidth;
-}
-
 void TScanner::Action(int action, const u16string& name, const TAttributes& attrs) {
   const bool closing = !name.empty() && name[0] == u'/';
   switch (action) {
@@ -990,6 +986,7 @@ void TScanner::Lists(int action) {
     }
     Flush();
     NewRun();
+    listStarts_.push_back(cur_->FIndent);
     listDepth_ = Wrap32(int64_t(listDepth_) + 1);
     render_->SetCurListItem(action == taUL ? -1 : 1);
     auto li = std::make_unique<THTMLBreakItem>(data_);
@@ -1001,10 +998,13 @@ void TScanner::Lists(int action) {
     return;
   }
   if (action == taEndUL || action == taEndOL) {
+    // A closing tag with no list open is not there at all.
+    if (listStarts_.empty()) return;
     Flush();
     NewRun();
     listDepth_ = Wrap32(int64_t(listDepth_) - 1);
-    cur_->FIndent = Wrap32(int64_t(cur_->FIndent) - MaxCharWidth(cur_));
+    cur_->FIndent = listStarts_.back();
+    listStarts_.pop_back();
     if (LastIs(hitBreak)) RemoveLast();
     if (action == taEndOL) render_->SetCurListItem(-1);
     auto br = std::make_unique<THTMLBreakItem>(data_);

@@ -150,6 +150,19 @@ TEST_F(Draw, NumbersPrecedeTheText) {
   if (HasFailure()) Save(*one);
 }
 
+TEST_F(Draw, StrayListCloseLeavesTheTextWhereItWas) {
+  // A closing tag with no list open draws exactly as if it were not there: nothing is
+  // shifted left of the line's start and clipped.
+  auto stray = Render("Intro</ul>Hello world", 160, 30);
+  auto plain = Render("IntroHello world", 160, 30);
+  int differ = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 160; ++x)
+      differ += Pixel(*stray, x, y) != Pixel(*plain, x, y);
+  EXPECT_EQ(differ, 0);
+  if (HasFailure()) Save(*stray);
+}
+
 TEST_F(Draw, TransparentImageShowsTheBackground) {
   TBitmap picture(6, 4);
   for (int y = 0; y < 4; ++y)
