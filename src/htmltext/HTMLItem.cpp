@@ -163,6 +163,13 @@ int THTMLItem::GetHeight(int& baseLine) {
       }
       break;
     }
+    case hitHR: {
+      // A rule stands in a line of its own as high as an empty line of its font, so that
+      // it never runs over the text above or below it.
+      TEXTMETRICW tm;
+      if (SelectFont(true, &tm)) h = tm.tmHeight < 0 ? -tm.tmHeight : tm.tmHeight;
+      break;
+    }
     case hitBitmap:
     case hitInput:
     case hitControl:

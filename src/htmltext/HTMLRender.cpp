@@ -322,6 +322,19 @@ void THTMLRender::PrepareToData(const TUnicodeString& text, int maxWidth, bool a
   FData = previous;
 }
 
+// A rule as wide as its line (FWidth 0) has no width of its own: it is drawn across the
+// rectangle. So that a document of a lone rule still shows it, the line counts it as ten
+// average characters of its font, no more than the wrapping width leaves after the indent.
+// The item keeps FWidth 0.
+int THTMLRender::FullRuleWidth(const THTMLItem* rule, int64_t indent, int maxWidth) {
+  const int64_t ave =
+      Font(rule->FFontRef, rule->FontHeight, rule->FontStyle, rule->Owner()->Charset())
+          ->tm.tmAveCharWidth;
+  int64_t w = std::max<int64_t>(0, 10 * ave);
+  if (maxWidth > 0) w = std::min(w, std::max<int64_t>(0, int64_t(maxWidth) - indent));
+  return int(w);
+}
+
 void THTMLRender::Layout(THTMLData* data) {
   auto& items = data->FArray;
   if (items.empty()) {
@@ -343,6 +356,8 @@ void THTMLRender::Layout(THTMLData* data) {
       int d = 0;
       item->FHeight = uint16_t(item->GetHeight(d));
       if (item->FItemType == hitIndent && (item->FBoolState & hbsAbsolute)) sum = item->FWidth;
+      if (item->FItemType == hitHR && item->FWidth == 0)
+        sum += FullRuleWidth(item, int64_t(line->FIndent), data->FMaxWidth);
       if (item->FItemType == hitChar) {
         const int h = item->FHeight;
         if (item->IsSub()) {

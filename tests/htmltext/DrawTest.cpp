@@ -210,6 +210,33 @@ TEST_F(Draw, RuleIsALoweredEdge) {
   if (HasFailure()) Save(*b);
 }
 
+TEST_F(Draw, RuleNeverTouchesTheTextAroundIt) {
+  // Accented capitals reach the top of their cell: the rule between them has a line of its
+  // own, and its two rows hold nothing but the rule.
+  const int W = 80, H = 80;
+  auto b = Render("\xC3\x84<hr>\xC3\x89", W, H);
+  const THTMLData& d = e.Data();
+  const int top = d.Items(0)->FHeight + d.Items(2)->FHeight / 2;
+  const uint32_t shadow =
+      Rgb(GetRValue(kx::SysColor(COLOR_BTNSHADOW)), GetGValue(kx::SysColor(COLOR_BTNSHADOW)),
+          GetBValue(kx::SysColor(COLOR_BTNSHADOW)));
+  const uint32_t face =
+      Rgb(GetRValue(kx::SysColor(COLOR_BTNFACE)), GetGValue(kx::SysColor(COLOR_BTNFACE)),
+          GetBValue(kx::SysColor(COLOR_BTNFACE)));
+  int wrong = 0;
+  for (int x = 1; x < W - 1; ++x)
+    wrong += (Pixel(*b, x, top) != shadow) + (Pixel(*b, x, top + 1) != face);
+  EXPECT_EQ(wrong, 0);
+  // Both letters are there, one above and one below the rule, apart from it.
+  const TRect above = InkBox(*b, Dark, Rect(0, 0, W, top));
+  const TRect below = InkBox(*b, Dark, Rect(0, top + 2, W, H));
+  EXPECT_GT(above.bottom, above.top);
+  EXPECT_GT(below.bottom, below.top);
+  EXPECT_LT(above.bottom, top);
+  EXPECT_GT(below.top, top + 2);
+  if (HasFailure()) Save(*b);
+}
+
 TEST_F(Draw, CheckBoxIsTheClassicFrameControl) {
   auto b = Render("<input type=checkbox checked=true>", 40, 30);
   TBitmap expected(17, 17);

@@ -198,6 +198,33 @@ TEST(Layout, IndentsAndListsWidenTheLine) {
             e.Metrics().tmMaxCharWidth + e.Metrics().tmAveCharWidth + e.Advance("x") + 1);
 }
 
+TEST(Layout, RuleHasALineOfItsOwn) {
+  Engine e;
+  const int cell = e.Metrics().tmHeight;
+  // Text line, the rule's line as high as an empty line of its font, text line.
+  THTMLData& d = e.Parse("a<hr>b");
+  ASSERT_EQ(d.Items(2)->FItemType, hitBreak);
+  EXPECT_EQ(d.Items(2)->FHeight, cell);
+  EXPECT_EQ(d.TextSize().cy, 3 * cell);
+  // A rule of a bigger font takes that font's height.
+  THTMLData& big = e.Parse("<font size=22><hr></font>");
+  EXPECT_EQ(big.TextSize().cy, e.Metrics({}, 22).tmHeight);
+}
+
+TEST(Layout, LoneRuleIsVisible) {
+  Engine e;
+  const TEXTMETRICW& tm = e.Metrics();
+  // A rule as wide as its line counts ten average characters when nothing else is there.
+  THTMLData& d = e.Parse("<hr>");
+  EXPECT_EQ(d.TextSize(), (TSize{10 * tm.tmAveCharWidth, tm.tmHeight}));
+  // ... but no more than the wrapping width, and its given width when it has one.
+  EXPECT_EQ(e.Parse("<hr>", 30, true).TextSize().cx, 30);
+  EXPECT_EQ(e.Parse("<hr width=7>").TextSize().cx, 7);
+  // Next to wider text it adds nothing: it is drawn across the text's width.
+  const int text = e.Advance("a rather long line of text") + 1;
+  EXPECT_EQ(e.Parse("a rather long line of text<hr>").TextSize().cx, text);
+}
+
 TEST(Layout, SixteenBitSizesWrap) {
   Engine e;
   THTMLData& d = e.Parse("a<ind width=70000>b");
