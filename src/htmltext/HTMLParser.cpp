@@ -382,6 +382,7 @@ class TScanner {
     int32_t lastBreak;  // the most recent break item at or before here, -1 when none
     int32_t lastNonLink;
     int32_t lastContent;  // the most recent item with content (a non-run or a non-blank run)
+    int32_t textOffset;   // at a break item: where its line's text starts after its indent
   };
   void Append(std::unique_ptr<THTMLItem> item);
   std::unique_ptr<THTMLItem> RemoveLast();
@@ -455,11 +456,12 @@ class TScanner {
 };
 
 void TScanner::Append(std::unique_ptr<THTMLItem> item) {
-  ListFacts f{0, -1, -1, -1};
+  ListFacts f{0, -1, -1, -1, 0};
   if (!facts_.empty()) f = facts_.back();
   const int32_t index = int32_t(data_->FArray.size());
   if (item->IsBreakItem()) {
     f.lastBreak = index;
+    f.textOffset = autoWrap_ ? static_cast<THTMLBreakItem*>(item.get())->TextOffset() : 0;
   } else if (autoWrap_) {
     f.widthSum += item->GetWidth();
   }
@@ -481,7 +483,8 @@ int64_t TScanner::LineX() const {
   if (facts_.empty()) return 0;
   const int32_t b = facts_.back().lastBreak;
   if (b < 0) return facts_.back().widthSum;
-  return facts_.back().widthSum - facts_[size_t(b)].widthSum + data_->FArray[size_t(b)]->FIndent;
+  return facts_.back().widthSum - facts_[size_t(b)].widthSum + data_->FArray[size_t(b)]->FIndent +
+         facts_[size_t(b)].textOffset;
 }
 
 void TScanner::Flush() {
@@ -585,6 +588,7 @@ bool TScanner::TryAddChar(char16_t c) {
   // The run (if anything is left of it), then a soft break with its style and the break
   // properties of the line it ends.
   THTMLItem* run = cur_;
+  const int32_t runIndent = run->FIndent;
   std::unique_ptr<THTMLItem> ownedRun;
   if (run->FText.empty()) {
     ownedRun.reset(run);  // dropped below, after the soft break copied its style
@@ -594,9 +598,16 @@ bool TScanner::TryAddChar(char16_t c) {
   auto soft = std::make_unique<THTMLBreakItem>(data_);
   soft->FItemType = hitSoftBreak;
   soft->Assign(run);
-  soft->AssignBreakProps(LastBreak());
+  if (THTMLBreakItem* from = LastBreak()) {
+    soft->AssignBreakProps(from);
+    // The new line starts where the text of the line it continues started: under a
+    // numbered item's text, not under its number.
+    soft->FIndent = Wrap32(int64_t(from->FIndent) + facts_[size_t(LastBreakIndex())].textOffset);
+  }
   auto* next = new THTMLItem(data_);
   next->Assign(soft.get());
+  // Runs keep the indent in force, from which later breaks and list items take theirs.
+  next->FIndent = runIndent;
   next->FText = std::move(carry);
   Append(std::move(soft));
   if (ownedRun) data_->RemoveFromControls(ownedRun.get());

@@ -512,11 +512,9 @@ class TDocumentPainter {
     draw_->Ellipse(left - 5 + dx_, top + dy_, right - 5 + dx_, bottom + dy_);
   }
 
+  // The number is drawn in the item's own font, the font its width was measured with.
   void DrawNumber(THTMLBreakItem* li) {
-    std::u16string number;
-    for (char ch : std::to_string(li->FListItemN))
-      number.push_back(char16_t(ch));
-    number += u".";
+    const TUnicodeString number = li->NumberText();
     int bd = 0;
     const int h = li->GetHeight(bd);
     int yy = Baseline();
@@ -524,14 +522,8 @@ class TDocumentPainter {
       yy -= h / 2;
     else if (li->IsSub())
       yy += h / 4;
-    if (lastRun_) {
-      SelectObject(
-          dc_,
-          engine_.Font(lastRun_->FFontRef, lastRun_->MeasureHeight(), lastStyle_, data_.FCharset)
-              ->font);
-    } else {
-      SelectObject(dc_, draw_->Font()->Handle());
-    }
+    SelectObject(dc_,
+                 engine_.Font(li->FFontRef, li->FontHeight, li->FontStyle, data_.FCharset)->font);
     SetTextColor(dc_, Readable(li->FontColor));
     if (startBrushSolid_) {
       SetBkMode(dc_, OPAQUE);
@@ -540,9 +532,7 @@ class TDocumentPainter {
       SetBkMode(dc_, TRANSPARENT);
     }
     TextOutW(dc_, Left() + dx_, yy + dy_, number.data(), int(number.size()));
-    SIZE sz{};
-    GetTextExtentPoint32W(dc_, number.data(), int(number.size()), &sz);
-    x_ += sz.cx;
+    x_ += li->TextOffset();
   }
 
   void DrawRun(THTMLItem* item) {
@@ -563,10 +553,6 @@ class TDocumentPainter {
     }
     THTMLRender::FontEntry* font =
         engine_.Font(item->FFontRef, item->MeasureHeight(), style, data_.FCharset);
-    // List numbers are drawn in the font of the run drawn last, kept as the cache key: an
-    // entry may be dropped when the cache starts afresh.
-    lastRun_ = item;
-    lastStyle_ = style;
     SelectObject(dc_, font->font);
     if (bk == clNone) {
       SetBkMode(dc_, TRANSPARENT);
@@ -687,8 +673,6 @@ class TDocumentPainter {
   const TColor startBrush_;
   const bool startBrushSolid_;
 
-  const THTMLItem* lastRun_ = nullptr;
-  TFontStyles lastStyle_;
   THTMLBreakItem* line_ = nullptr;  // the break item starting the current line
   int x_ = 0, y_ = 0;
 };
@@ -773,6 +757,7 @@ THTMLItem* THTMLRender::ItemAt(TPoint point, TPoint src, TRect r) {
         x = b->FIndent;
         break;
     }
+    x += b->TextOffset();  // the text of a numbered item follows its number
     for (++i; i < items.size() && !items[i]->IsBreakItem(); ++i) {
       THTMLItem* item = items[i].get();
       int h = item->FHeight;

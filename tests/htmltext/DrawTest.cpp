@@ -163,6 +163,25 @@ TEST_F(Draw, StrayListCloseLeavesTheTextWhereItWas) {
   if (HasFailure()) Save(*stray);
 }
 
+TEST_F(Draw, NumbersLeaveTheSameGapAsBullets) {
+  // The text of a numbered item starts 6 pixels after its number, as a bullet's text starts
+  // 6 pixels after the bullet: drawn exactly like the same text indented that far.
+  const int W = 120, H = 30;
+  auto list = Render("<ol><li>x</ol>", W, H);
+  const int start = e.Data().Items(2)->FIndent;
+  const int numberWidth = e.Advance("1.");
+  const int textX = start + numberWidth + 6;
+  auto plain = Render("<p indent=" + std::to_string(textX) + ">x", W, H);
+  int differ = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = start + numberWidth; x < W; ++x)
+      differ += Pixel(*list, x, y) != Pixel(*plain, x, y);
+  EXPECT_EQ(differ, 0);
+  // The number itself is there, left of the gap.
+  EXPECT_GT(InkBox(*list, Dark, Rect(start, 0, start + numberWidth, H)).right, 0);
+  if (HasFailure()) Save(*list);
+}
+
 TEST_F(Draw, TransparentImageShowsTheBackground) {
   TBitmap picture(6, 4);
   for (int y = 0; y < 4; ++y)

@@ -26,6 +26,20 @@ TEST(HitTest, LinkRunAndPlainText) {
       e.render.IsCursorOverLink(Point(linkStart + 3 - 50, lineH / 2), Point(50, 0), kR, href));
 }
 
+TEST(HitTest, LinkInANumberedItemIsHitWhereItIsDrawn) {
+  Engine e;
+  THTMLData& d = e.Parse("<ol><li><a href=x>link</a></ol>");
+  const THTMLBreakItem* li = static_cast<THTMLBreakItem*>(d.Items(2));
+  ASSERT_EQ(li->FItemType, hitLI);
+  const int y = li->FHeight / 2;
+  const int textX = li->FIndent + e.Advance("1.") + 6;
+  TUnicodeString href;
+  // Over the number: not the link. Over the drawn word: the link.
+  EXPECT_FALSE(e.render.IsCursorOverLink(Point(li->FIndent + 2, y), Point(0, 0), kR, href));
+  EXPECT_TRUE(e.render.IsCursorOverLink(Point(textX + 3, y), Point(0, 0), kR, href));
+  EXPECT_EQ(href, u"x");
+}
+
 TEST(HitTest, RightOfTheLastItemHitsNothingEvenWhenALaterLineIsLonger) {
   Engine e;
   THTMLData& d = e.Parse("a<br>a much longer line");

@@ -225,6 +225,48 @@ TEST(Layout, LoneRuleIsVisible) {
   EXPECT_EQ(e.Parse("a rather long line of text<hr>").TextSize().cx, text);
 }
 
+TEST(Layout, ListNumbersCountInTheWidth) {
+  Engine e;
+  // "1." and the gap a bullet leaves before its text (6 pixels) count in the item's line
+  // and in the document's width.
+  THTMLData& d = e.Parse("<ol><li>x</ol>");
+  const THTMLBreakItem* li = Line(d, 2);
+  ASSERT_EQ(li->FItemType, hitLI);
+  const int mark = e.Advance("1.") + 6;
+  EXPECT_EQ(li->FWidth, li->FIndent + mark + e.Advance("x") + 1);
+  EXPECT_EQ(d.TextSize().cx, li->FWidth);
+  // A wider number, a wider line.
+  THTMLData& ten = e.Parse("<ol><li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>x</ol>");
+  EXPECT_EQ(ten.TextSize().cx, li->FIndent + e.Advance("10.") + 6 + e.Advance("x") + 1);
+}
+
+TEST(Layout, WrappedNumberedItemsKeepToTheWidthAndHangUnderTheirText) {
+  Engine e;
+  const std::string text = "<ol><li>one two three four five six seven eight nine ten</ol>";
+  for (int width : {80, 120, 200}) {
+    THTMLData& d = e.Parse(text, width, true);
+    const THTMLBreakItem* li = nullptr;
+    int softBreaks = 0;
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      auto* item = d.Items(i);
+      if (!item->IsBreakItem()) continue;
+      auto* b = static_cast<THTMLBreakItem*>(item);
+      if (b->FItemType == hitLI) li = b;
+      // Every line of more than one word fits.
+      if (b->FItemType == hitLI || b->FItemType == hitSoftBreak) {
+        EXPECT_LE(b->FWidth, width) << width << " line at " << i;
+      }
+      if (b->FItemType != hitSoftBreak) continue;
+      ++softBreaks;
+      ASSERT_NE(li, nullptr);
+      // A wrapped line starts under the item's text, not under its number.
+      EXPECT_EQ(b->FIndent, li->FIndent + e.Advance("1.") + 6) << width;
+    }
+    EXPECT_GT(softBreaks, 0) << width;
+    EXPECT_LE(d.TextSize().cx, width);
+  }
+}
+
 TEST(Layout, SixteenBitSizesWrap) {
   Engine e;
   THTMLData& d = e.Parse("a<ind width=70000>b");
