@@ -900,9 +900,13 @@ void THTMLRender::KeyDownTransfer(WORD& key, TShiftState shift) {
 TUnicodeString THTMLRender::AsText() const {
   TUnicodeString out;
   if (!FData) return out;
+  // Lists, list items and rules start lines of their own, as they are drawn.
+  auto startLine = [&out] {
+    if (!out.empty() && out.back() != u'\n') out += u"\r\n";
+  };
   bool first = true;
   for (const auto& p : FData->FArray) {
-    const THTMLItem* item = p.get();
+    THTMLItem* item = p.get();
     switch (item->FItemType) {
       case hitChar:
         out += item->FText;
@@ -913,8 +917,21 @@ TUnicodeString THTMLRender::AsText() const {
       case hitPara:
         if (!first) out += u"\r\n\r\n";
         break;
-      case hitLI:
-        out += u"- ";
+      case hitUL:
+      case hitOL:
+        startLine();
+        break;
+      case hitLI: {
+        // "- " or the item's number, indented two spaces a nesting level.
+        auto* li = static_cast<THTMLBreakItem*>(item);
+        startLine();
+        out.append(size_t(std::clamp(li->FListLevel - 1, 0, 64)) * 2, u' ');
+        out += li->IsNumbered() ? li->NumberText() + u" " : TUnicodeString(u"- ");
+        break;
+      }
+      case hitHR:
+        startLine();
+        out += u"----------";
         break;
       default:
         break;
