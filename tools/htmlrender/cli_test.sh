@@ -3,34 +3,7 @@
 # documented outcome, never a crash.
 #   cli_test.sh HTMLRENDER
 # Exit 77 (skipped) when the program was not built.
-bin=$1
-[ -x "$bin" ] || exit 77
-dir=$(mktemp -d)
-trap 'chmod -R u+rwx "$dir"; rm -rf "$dir"' EXIT
-failures=0
-
-# expect NAME CODE STREAM PATTERN -- ARGS...: runs htmlrender with ARGS (standard input
-# from $stdin_file), checks the exit code and that STREAM (out or err) matches PATTERN;
-# the usage goes to standard output only on success, to standard error only on failure.
-stdin_file=/dev/null
-expect() {
-  name=$1 code=$2 stream=$3 pattern=$4
-  shift 5
-  "$bin" "$@" <"$stdin_file" >"$dir/out" 2>"$dir/err"
-  rc=$?
-  ok=1
-  [ "$rc" -eq "$code" ] || ok=0
-  [ -z "$pattern" ] || grep -q -- "$pattern" "$dir/$stream" || ok=0
-  if [ "$code" -ne 0 ] && grep -q 'usage:' "$dir/out"; then ok=0; fi
-  if [ "$code" -eq 0 ] && grep -q 'usage:' "$dir/err"; then ok=0; fi
-  if [ $ok -eq 0 ]; then
-    echo "FAIL $name: exit $rc (expected $code); stdout:"; cat "$dir/out"
-    echo "stderr:"; cat "$dir/err"
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
-}
+. "$(dirname "$0")/../cli_expect.sh" "$1"
 
 printf 'a<b>b</b>' >"$dir/good.html"
 printf 'caf\351' >"$dir/latin1.html"
@@ -69,5 +42,4 @@ stdin_file=$dir/good.html
 expect png-from-stdin 0 out '' -- --png "$dir/good.png"
 [ -s "$dir/good.png" ] || { echo "FAIL png-from-stdin: no picture"; failures=$((failures + 1)); }
 
-[ $failures -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+finish
