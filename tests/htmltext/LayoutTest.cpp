@@ -236,8 +236,9 @@ TEST(Layout, ListNumbersCountInTheWidth) {
   EXPECT_EQ(li->FWidth, li->FIndent + mark + e.Advance("x") + 1);
   EXPECT_EQ(d.TextSize().cx, li->FWidth);
   // A wider number, a wider line.
+  const int indent = li->FIndent;  // li goes with the next parse
   THTMLData& ten = e.Parse("<ol><li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>x</ol>");
-  EXPECT_EQ(ten.TextSize().cx, li->FIndent + e.Advance("10.") + 6 + e.Advance("x") + 1);
+  EXPECT_EQ(ten.TextSize().cx, indent + e.Advance("10.") + 6 + e.Advance("x") + 1);
 }
 
 TEST(Layout, WrappedNumberedItemsKeepToTheWidthAndHangUnderTheirText) {
