@@ -1,6 +1,7 @@
 #include "htmltext/HTMLItem.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "htmltext/HTMLData.h"
@@ -163,6 +164,13 @@ int THTMLItem::GetHeight(int& baseLine) {
       }
       break;
     }
+    case hitHR: {
+      // A rule stands in a line of its own as high as an empty line of its font, so that
+      // it never runs over the text above or below it.
+      TEXTMETRICW tm;
+      if (SelectFont(true, &tm)) h = tm.tmHeight < 0 ? -tm.tmHeight : tm.tmHeight;
+      break;
+    }
     case hitBitmap:
     case hitInput:
     case hitControl:
@@ -176,9 +184,25 @@ int THTMLItem::GetHeight(int& baseLine) {
 
 // ---------------------------------------------------------------------------------------
 
+TUnicodeString THTMLBreakItem::NumberText() const {
+  TUnicodeString number;
+  for (char ch : std::to_string(FListItemN))
+    number.push_back(char16_t(ch));
+  number += u".";
+  return number;
+}
+
 int THTMLBreakItem::GetWidth() {
   switch (FItemType) {
     case hitLI: {
+      if (IsNumbered()) {
+        // The number in the item's own font (height not reduced), then the mark gap.
+        THTMLRender* render = FOwner ? FOwner->Render() : nullptr;
+        if (!render) return 0;
+        const TUnicodeString number = NumberText();
+        auto* font = render->Font(FFontRef, FontHeight, FontStyle, FOwner->Charset());
+        return render->MeasureText(font, number.data(), number.size()) + kHTMLListMarkGap;
+      }
       TEXTMETRICW tm;
       return SelectFont(false, &tm) ? tm.tmAveCharWidth : 0;
     }

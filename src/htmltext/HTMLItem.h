@@ -40,6 +40,8 @@ enum : uint32_t {
 
 // Marks FTWidth as not measured.
 constexpr uint16_t kHTMLWidthUnknown = 0xFFFF;
+// Pixels between a list item's mark (bullet or number) and the item's text.
+constexpr int kHTMLListMarkGap = 6;
 
 class THTMLItem {
  public:
@@ -128,6 +130,14 @@ class THTMLBreakItem : public THTMLItem {
 
   int Alignment() const { return int(FParams & 0xFFFF); }
   int Descent() const { return int(FParams >> 16); }
+
+  // A list item marked with its number ("1.") rather than a bullet.
+  bool IsNumbered() const { return FItemType == hitLI && FListItemN >= 1; }
+  // The number as drawn: its digits and ".".
+  TUnicodeString NumberText() const;
+  // Where the line's text starts after the line's start: behind a numbered item's number
+  // and the mark gap; 0 on every other line (a bullet hangs left of the text).
+  int TextOffset() { return IsNumbered() ? GetWidth() : 0; }
 
   uint32_t FParams = 0;  // low 16 bits alignment, high 16 bits the line's descent
   int32_t FListLevel = 0;

@@ -382,6 +382,7 @@ class TScanner {
     int32_t lastBreak;  // the most recent break item at or before here, -1 when none
     int32_t lastNonLink;
     int32_t lastContent;  // the most recent item with content (a non-run or a non-blank run)
+    int32_t textOffset;   // at a break item: where its line's text starts after its indent
   };
   void Append(std::unique_ptr<THTMLItem> item);
   std::unique_ptr<THTMLItem> RemoveLast();
@@ -428,7 +429,6 @@ class TScanner {
     run->FontBgColor = font_.BgColor;
     run->FontHeight = font_.Height;
   }
-  int MaxCharWidth(const THTMLItem* item) const;
 
   THTMLRender* render_;
   const u16string& text_;
@@ -449,15 +449,19 @@ class TScanner {
   TFontSettings font_;
   std::vector<TFontSettings> fontStack_;
   int32_t listDepth_ = 0;
+  // The indent in force where each open list began, innermost last; closing a list
+  // returns to it, whatever fonts were used inside the list.
+  std::vector<int32_t> listStarts_;
   std::vector<ListFacts> facts_;
 };
 
 void TScanner::Append(std::unique_ptr<THTMLItem> item) {
-  ListFacts f{0, -1, -1, -1};
+  ListFacts f{0, -1, -1, -1, 0};
   if (!facts_.empty()) f = facts_.back();
   const int32_t index = int32_t(data_->FArray.size());
   if (item->IsBreakItem()) {
     f.lastBreak = index;
+    f.textOffset = autoWrap_ ? static_cast<THTMLBreakItem*>(item.get())->TextOffset() : 0;
   } else if (autoWrap_) {
     f.widthSum += item->GetWidth();
   }
@@ -479,7 +483,8 @@ int64_t TScanner::LineX() const {
   if (facts_.empty()) return 0;
   const int32_t b = facts_.back().lastBreak;
   if (b < 0) return facts_.back().widthSum;
-  return facts_.back().widthSum - facts_[size_t(b)].widthSum + data_->FArray[size_t(b)]->FIndent;
+  return facts_.back().widthSum - facts_[size_t(b)].widthSum + data_->FArray[size_t(b)]->FIndent +
+         facts_[size_t(b)].textOffset;
 }
 
 void TScanner::Flush() {
@@ -547,8 +552,8 @@ bool TScanner::TryAddChar(char16_t c) {
     ResetRunWidth();
     return true;
   }
-  if (measured && curFontGeneration_ == render_->FontGeneration() &&
-      !(c >= 0xD800 && c <= 0xDFFF)) {
+  // Half a surrogate pair has no advance of its own: the run is measured again as a whole.
+  if (measured && curFontGeneration_ == render_->FontGeneration() && !kx::IsSurrogate(c)) {
     curAdv_ += render_->CharAdvance(curFont_, c);
   } else {
     ResetRunWidth();
@@ -583,6 +588,7 @@ bool TScanner::TryAddChar(char16_t c) {
   // The run (if anything is left of it), then a soft break with its style and the break
   // properties of the line it ends.
   THTMLItem* run = cur_;
+  const int32_t runIndent = run->FIndent;
   std::unique_ptr<THTMLItem> ownedRun;
   if (run->FText.empty()) {
     ownedRun.reset(run);  // dropped below, after the soft break copied its style
@@ -592,9 +598,16 @@ bool TScanner::TryAddChar(char16_t c) {
   auto soft = std::make_unique<THTMLBreakItem>(data_);
   soft->FItemType = hitSoftBreak;
   soft->Assign(run);
-  soft->AssignBreakProps(LastBreak());
+  if (THTMLBreakItem* from = LastBreak()) {
+    soft->AssignBreakProps(from);
+    // The new line starts where the text of the line it continues started: under a
+    // numbered item's text, not under its number.
+    soft->FIndent = Wrap32(int64_t(from->FIndent) + facts_[size_t(LastBreakIndex())].textOffset);
+  }
   auto* next = new THTMLItem(data_);
   next->Assign(soft.get());
+  // Runs keep the indent in force, from which later breaks and list items take theirs.
+  next->FIndent = runIndent;
   next->FText = std::move(carry);
   Append(std::move(soft));
   if (ownedRun) data_->RemoveFromControls(ownedRun.get());
@@ -757,12 +770,6 @@ void TScanner::ReadEntity() {
   auto it = EntityTable().find(LowerCase(text_.substr(pos_, semi - pos_)));
   if (it != EntityTable().end()) AddChar(it->second);
   pos_ = semi;
-}
-
-int TScanner::MaxCharWidth(const THTMLItem* item) const {
-  return render_
-      ->SelectMeasureFont(item->FFontRef, item->FontHeight, item->FontStyle, data_->FCharset)
-      .tmMaxCharWidth;
 }
 
 void TScanner::Action(int action, const u16string& name, const TAttributes& attrs) {
@@ -990,6 +997,7 @@ void TScanner::Lists(int action) {
     }
     Flush();
     NewRun();
+    listStarts_.push_back(cur_->FIndent);
     listDepth_ = Wrap32(int64_t(listDepth_) + 1);
     render_->SetCurListItem(action == taUL ? -1 : 1);
     auto li = std::make_unique<THTMLBreakItem>(data_);
@@ -1001,10 +1009,13 @@ void TScanner::Lists(int action) {
     return;
   }
   if (action == taEndUL || action == taEndOL) {
+    // A closing tag with no list open is not there at all.
+    if (listStarts_.empty()) return;
     Flush();
     NewRun();
     listDepth_ = Wrap32(int64_t(listDepth_) - 1);
-    cur_->FIndent = Wrap32(int64_t(cur_->FIndent) - MaxCharWidth(cur_));
+    cur_->FIndent = listStarts_.back();
+    listStarts_.pop_back();
     if (LastIs(hitBreak)) RemoveLast();
     if (action == taEndOL) render_->SetCurListItem(-1);
     auto br = std::make_unique<THTMLBreakItem>(data_);

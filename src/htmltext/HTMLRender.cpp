@@ -10,6 +10,7 @@
 #include "htmltext/HTMLParser.h"
 #include "htmltext/Register.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
 namespace {
@@ -264,9 +265,7 @@ int THTMLRender::MeasureText(FontEntry* font, const char16_t* text, size_t count
   while (off < count) {
     size_t len = std::min(kPiece, count - off);
     // Never split a surrogate pair.
-    if (off + len < count && len > 1 && text[off + len - 1] >= 0xD800 &&
-        text[off + len - 1] <= 0xDBFF)
-      --len;
+    if (off + len < count && len > 1 && kx::IsHighSurrogate(text[off + len - 1])) --len;
     GetTextExtentPoint32W(FMemDC, text + off, int(len), &sz);
     total += sz.cx;
     off += len;
@@ -323,6 +322,19 @@ void THTMLRender::PrepareToData(const TUnicodeString& text, int maxWidth, bool a
   FData = previous;
 }
 
+// A rule as wide as its line (FWidth 0) has no width of its own: it is drawn across the
+// rectangle. So that a document of a lone rule still shows it, the line counts it as ten
+// average characters of its font, no more than the wrapping width leaves after the indent.
+// The item keeps FWidth 0.
+int THTMLRender::FullRuleWidth(const THTMLItem* rule, int64_t indent, int maxWidth) {
+  const int64_t ave =
+      Font(rule->FFontRef, rule->FontHeight, rule->FontStyle, rule->Owner()->Charset())
+          ->tm.tmAveCharWidth;
+  int64_t w = std::max<int64_t>(0, 10 * ave);
+  if (maxWidth > 0) w = std::min(w, std::max<int64_t>(0, int64_t(maxWidth) - indent));
+  return int(w);
+}
+
 void THTMLRender::Layout(THTMLData* data) {
   auto& items = data->FArray;
   if (items.empty()) {
@@ -344,6 +356,8 @@ void THTMLRender::Layout(THTMLData* data) {
       int d = 0;
       item->FHeight = uint16_t(item->GetHeight(d));
       if (item->FItemType == hitIndent && (item->FBoolState & hbsAbsolute)) sum = item->FWidth;
+      if (item->FItemType == hitHR && item->FWidth == 0)
+        sum += FullRuleWidth(item, int64_t(line->FIndent), data->FMaxWidth);
       if (item->FItemType == hitChar) {
         const int h = item->FHeight;
         if (item->IsSub()) {
@@ -371,6 +385,300 @@ void THTMLRender::Layout(THTMLData* data) {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
+namespace {
+
+// The colours a drawing is asked for: the override colours of a disabled or selected look,
+// and the background every text colour is made readable against (clNone: none).
+struct TDrawColors {
+  bool useOver = false;
+  TColor color = clNone, bkColor = clNone, selColor = clNone, selBkColor = clNone;
+  TColor adjustFrom = clNone;
+};
+
+// One drawing of a document onto a canvas. The items are drawn line by line; each kind of
+// item has its own routine, and they share the running position and the metrics of the
+// current line. Layout results are only read, never changed (FRect aside, set by the caller).
+class TDocumentPainter {
+ public:
+  // `origin` is added to every position (the target rectangle's top-left when drawing
+  // straight onto the target, 0, 0 in the double buffer); `src` is the scroll offset.
+  TDocumentPainter(THTMLRender& engine, THTMLData& data, TCanvas* draw, TPoint origin, TPoint src,
+                   int width, const TDrawColors& colors)
+      : engine_(engine),
+        data_(data),
+        draw_(draw),
+        dc_(draw->Handle()),
+        dx_(origin.x),
+        dy_(origin.y),
+        src_(src),
+        W_(width),
+        colors_(colors),
+        startBrush_(draw->Brush()->Color()),
+        startBrushSolid_(draw->Brush()->Style() == bsSolid) {}
+
+  // Draws every line whose top lies within `height` pixels of the scroll offset.
+  void Paint(int height) {
+    for (const auto& p : data_.FArray) {
+      THTMLItem* item = p.get();
+      if (item->IsBreakItem()) {
+        auto* b = static_cast<THTMLBreakItem*>(item);
+        if (!StartLine(b, height)) break;
+        if (b->FItemType != hitLI) continue;
+      }
+      if (!line_) continue;  // items before the first line are not drawn
+      DrawItem(item);
+    }
+  }
+
+ private:
+  // Moves down to the line that `b` starts; false when it lies below the visible part.
+  bool StartLine(THTMLBreakItem* b, int height) {
+    if (line_) y_ += line_->FHeight;
+    if (height + src_.y < y_) return false;
+    const int L = b->FWidth;
+    switch (b->Alignment()) {
+      case 1:
+        x_ = (W_ - 1 - L) / 2;
+        break;
+      case 2:
+        x_ = W_ - 1 - L;
+        break;
+      default:
+        x_ = b->FIndent;
+        break;
+    }
+    line_ = b;
+    return true;
+  }
+
+  void DrawItem(THTMLItem* item) {
+    switch (item->FItemType) {
+      case hitLI:
+        DrawListMark(static_cast<THTMLBreakItem*>(item));
+        break;
+      case hitChar:
+      case hitVar:
+        DrawRun(item);
+        break;
+      case hitIndent:
+        MoveByIndent(item);
+        break;
+      case hitBitmap:
+        DrawImage(item);
+        break;
+      case hitHR:
+        DrawRule(item);
+        break;
+      case hitInput:
+        DrawInput(static_cast<THTMLInputItem*>(item));
+        break;
+      case hitControl:
+        PlaceControl(static_cast<THTMLControlItem*>(item));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Metrics of the current line, in document coordinates less the scroll offset.
+  int LineTop() const { return y_ - src_.y; }
+  int LineHeight() const { return line_->FHeight; }
+  int LineDescent() const { return line_->Descent(); }
+  int Baseline() const { return LineTop() + LineHeight() - LineDescent(); }
+  int Left() const { return x_ - src_.x; }
+
+  COLORREF Readable(TColor c) const {
+    return colors_.adjustFrom != clNone ? AdjustColor(c, colors_.adjustFrom) : ColorToRGB(c);
+  }
+
+  // A bullet hangs left of the line's start; a number is drawn at the start and the text
+  // follows it.
+  void DrawListMark(THTMLBreakItem* li) {
+    if (li->FListItemN < 1)
+      DrawBullet(li);
+    else
+      DrawNumber(li);
+  }
+
+  void DrawBullet(THTMLBreakItem* li) {
+    const TColor markColor = (colors_.useOver && li->FFntCnt == 0) ? colors_.color : li->FontColor;
+    const int bw = li->GetWidth();
+    const int lineH = LineHeight(), desc = LineDescent();
+    const int left = Left() - bw - 1;
+    const int right = Left() - 1;
+    const int top = LineTop() + desc + (lineH - desc - bw) / 2;
+    const int bottom = top + bw;
+    draw_->Brush()->SetColor(markColor);
+    draw_->Ellipse(left - 5 + dx_, top + dy_, right - 5 + dx_, bottom + dy_);
+  }
+
+  // The number is drawn in the item's own font, the font its width was measured with.
+  void DrawNumber(THTMLBreakItem* li) {
+    const TUnicodeString number = li->NumberText();
+    int bd = 0;
+    const int h = li->GetHeight(bd);
+    int yy = Baseline();
+    if (li->IsSuper())
+      yy -= h / 2;
+    else if (li->IsSub())
+      yy += h / 4;
+    SelectObject(dc_,
+                 engine_.Font(li->FFontRef, li->FontHeight, li->FontStyle, data_.FCharset)->font);
+    SetTextColor(dc_, Readable(li->FontColor));
+    if (startBrushSolid_) {
+      SetBkMode(dc_, OPAQUE);
+      SetBkColor(dc_, ColorToRGB(startBrush_));
+    } else {
+      SetBkMode(dc_, TRANSPARENT);
+    }
+    TextOutW(dc_, Left() + dx_, yy + dy_, number.data(), int(number.size()));
+    x_ += li->TextOffset();
+  }
+
+  void DrawRun(THTMLItem* item) {
+    const bool selected = item == data_.FSelectedItem;
+    TColor bk, fg;
+    TFontStyles style = item->FontStyle;
+    if (selected) {
+      bk = colors_.useOver ? colors_.selBkColor : data_.FHighlightBgColor;
+      fg = colors_.useOver ? colors_.selColor : data_.FHighlightColor;
+    } else {
+      const bool over = colors_.useOver && item->FFntCnt == 0;
+      bk = over ? colors_.bkColor : item->FontBgColor;
+      fg = over ? colors_.color : item->FontColor;
+      if (item->IsLink()) {
+        style = data_.FLinkStyle;
+        fg = data_.FLinkColor;
+      }
+    }
+    THTMLRender::FontEntry* font =
+        engine_.Font(item->FFontRef, item->MeasureHeight(), style, data_.FCharset);
+    SelectObject(dc_, font->font);
+    if (bk == clNone) {
+      SetBkMode(dc_, TRANSPARENT);
+    } else {
+      SetBkMode(dc_, OPAQUE);
+      SetBkColor(dc_, ColorToRGB(bk));
+    }
+    SetTextColor(dc_, Readable(fg));
+    int yy = Baseline();
+    if (item->IsSuper() || item->IsSub()) {
+      int d = 0;
+      const int h = item->GetHeight(d);
+      if (item->IsSuper())
+        yy -= h / 2;
+      else
+        yy += h / 4;
+    }
+    TextOutW(dc_, Left() + dx_, yy + dy_, item->FText.data(), int(item->FText.size()));
+    x_ += item->FWidth;
+  }
+
+  void MoveByIndent(const THTMLItem* item) {
+    if (item->FBoolState & hbsAbsolute)
+      x_ = item->FWidth;
+    else
+      x_ += item->FWidth;
+  }
+
+  // An image is asked for afresh at every drawing; one that nobody provides leaves its gap.
+  void DrawImage(THTMLItem* item) {
+    TPicture picture;
+    engine_.ImageNeeded(item->FText, &picture);
+    TGraphic* g = picture.Graphic();
+    if (g && !g->Empty()) {
+      auto* bmp = dynamic_cast<TBitmap*>(g);
+      const int gap = data_.FLineGap;
+      if (bmp && item->FTransparent) {
+        const int cw = std::min<int>(item->FWidth, bmp->Width());
+        const int ch = std::min<int>(int(item->FHeight) - gap, bmp->Height());
+        if (cw > 0 && ch > 0) {
+          HDC sdc = bmp->Canvas()->Handle();
+          const COLORREF key = GetPixel(sdc, 0, bmp->Height() - 1);
+          TransparentBlt(dc_, Left() + dx_, LineTop() + gap + dy_, cw, ch, sdc, 0, 0, cw, ch, key);
+        }
+      } else {
+        const int left = Left();
+        const int lineBottom = LineTop() + LineHeight();
+        const TRect box{left + dx_, lineBottom - item->FHeight + gap + dy_,
+                        left + item->FWidth + dx_, lineBottom + gap + dy_};
+        draw_->StretchDraw(box, g);
+      }
+    }
+    x_ += item->FWidth + 1;
+  }
+
+  // A lowered edge two pixels high across the middle of the line: a shadow row above a
+  // face row.
+  void DrawRule(const THTMLItem* item) {
+    const int top = LineTop() + LineHeight() / 2;
+    const int left = Left();
+    const int right = item->FWidth ? left + item->FWidth : left + std::max<int>(line_->FWidth, W_);
+    const int r1 = right - 1, b1 = top + 2 - 1;
+    HPEN shadow = CreatePen(PS_SOLID, 1, ColorToRGB(clBtnShadow));
+    HPEN face = CreatePen(PS_SOLID, 1, ColorToRGB(clBtnFace));
+    HGDIOBJ oldPen = SelectObject(dc_, shadow);
+    const POINT upper[3] = {{left + dx_, b1 + dy_}, {left + dx_, top + dy_}, {r1 + dx_, top + dy_}};
+    Polyline(dc_, upper, 3);
+    SelectObject(dc_, face);
+    const POINT lower[3] = {{r1 + dx_, top + dy_}, {r1 + dx_, b1 + dy_}, {left + dx_, b1 + dy_}};
+    Polyline(dc_, lower, 3);
+    SelectObject(dc_, oldPen);
+    DeleteObject(shadow);
+    DeleteObject(face);
+  }
+
+  // The box stands on the line's bottom with the item's own height.
+  void DrawInput(THTMLInputItem* in) {
+    const int left = Left();
+    const int top = LineTop() + LineHeight() - in->FHeight + data_.FLineGap;
+    const int bottom = top + in->FHeight - data_.FLineGap;
+    if (in->FControlPainter) {
+      in->FControlPainter->PaintTo(
+          draw_, TRect{left + dx_, top + dy_, left + in->FWidth + dx_, bottom + dy_});
+      draw_->RequireState();
+    }
+    x_ += in->FWidth;
+  }
+
+  // An embedded control is placed and shown at its first drawing and never moved again.
+  // Its box is in the host's coordinates, without the drawing origin.
+  void PlaceControl(THTMLControlItem* ci) {
+    const int left = Left();
+    const int top = LineTop() + LineHeight() - ci->FHeight + data_.FLineGap;
+    TControl* control = ci->FControl;
+    if (control && !control->Visible()) {
+      TControl* host = engine_.Control();
+      if (auto* ownerWin = dynamic_cast<TWinControl*>(control->Owner())) {
+        control->SetParent(ownerWin);
+        control->SetBounds(left, top, control->Width(), control->Height());
+      } else if (host && host->Parent()) {
+        control->SetParent(host->Parent());
+        control->SetBounds(host->Left() + left, host->Top() + top, control->Width(),
+                           control->Height());
+      }
+      control->SetVisible(true);
+    }
+    x_ += ci->FWidth;
+  }
+
+  THTMLRender& engine_;
+  THTMLData& data_;
+  TCanvas* draw_;
+  HDC dc_;
+  const int dx_, dy_;
+  const TPoint src_;
+  const int W_;  // the rectangle's width, the reference of aligned lines and full rules
+  const TDrawColors colors_;
+  const TColor startBrush_;
+  const bool startBrushSolid_;
+
+  THTMLBreakItem* line_ = nullptr;  // the break item starting the current line
+  int x_ = 0, y_ = 0;
+};
+
+}  // namespace
+
 void THTMLRender::DrawText(TCanvas* canvas, TPoint srcPoint, TRect r, TColor adjustFromColor) {
   DrawTextEx(canvas, srcPoint, r, false, clNone, clNone, clNone, clNone, adjustFromColor);
 }
@@ -385,233 +693,26 @@ void THTMLRender::DrawTextEx(TCanvas* canvas, TPoint src, TRect ar, bool useOver
   data->FRect = ar;
   TCanvas* target = canvas;
   TCanvas* draw = canvas;
-  int dx = ar.left, dy = ar.top;
+  TPoint origin = Point(ar.left, ar.top);
   if (FDoubleBuffered) {
     if (W <= 0 || H <= 0) return;
+    // The target's pixels go into the buffer first, so that what the document leaves
+    // untouched shows the target's background.
     FBitmap->SetSize(W, H);
     draw = FBitmap->Canvas();
     BitBlt(draw->Handle(), 0, 0, W, H, target->Handle(), ar.left, ar.top, SRCCOPY);
     draw->Brush()->SetColor(target->Brush()->Color());
-    dx = dy = 0;
+    origin = Point(0, 0);
   }
   HDC dc = draw->Handle();
   draw->RequireState();
-  const TColor startBrush = draw->Brush()->Color();
-  const bool startBrushSolid = draw->Brush()->Style() == bsSolid;
   const UINT savedAlign = GetTextAlign(dc);
   SetTextAlign(dc, TA_LEFT | TA_BASELINE);
   draw->Font()->SetCharset(data->FCharset);
   const int savedBkMode = GetBkMode(dc);
 
-  // The font of the run drawn last (list numbers use it), as the cache key: an entry may be
-  // dropped when the cache starts afresh.
-  const THTMLItem* lastRun = nullptr;
-  TFontStyles lastStyle;
-  THTMLBreakItem* line = nullptr;
-  int x = 0, y = 0;
-  auto& items = data->FArray;
-  for (size_t idx = 0; idx < items.size(); ++idx) {
-    THTMLItem* item = items[idx].get();
-    if (item->IsBreakItem()) {
-      auto* b = static_cast<THTMLBreakItem*>(item);
-      if (line) y += line->FHeight;
-      if (H + src.y < y) break;
-      const int L = b->FWidth;
-      switch (b->Alignment()) {
-        case 1:
-          x = (W - 1 - L) / 2;
-          break;
-        case 2:
-          x = W - 1 - L;
-          break;
-        default:
-          x = b->FIndent;
-          break;
-      }
-      line = b;
-      if (b->FItemType != hitLI) continue;
-    }
-    if (!line) continue;  // items before the first line are not drawn
-    const int lineTop = y - src.y;
-    const int lineH = line->FHeight;
-    const int desc = line->Descent();
-    const int baseline = lineTop + lineH - desc;
-
-    switch (item->FItemType) {
-      case hitLI: {
-        auto* li = static_cast<THTMLBreakItem*>(item);
-        const TColor markColor = (useOverColors && li->FFntCnt == 0) ? color : li->FontColor;
-        const int bw = li->GetWidth();
-        const int left = x - src.x - bw - 1;
-        const int right = x - src.x - 1;
-        const int top = lineTop + desc + (lineH - desc - bw) / 2;
-        const int bottom = top + bw;
-        if (li->FListItemN < 1) {
-          draw->Brush()->SetColor(markColor);
-          draw->Ellipse(left - 5 + dx, top + dy, right - 5 + dx, bottom + dy);
-        } else {
-          std::u16string number;
-          for (char ch : std::to_string(li->FListItemN))
-            number.push_back(char16_t(ch));
-          number += u".";
-          int bd = 0;
-          const int h = li->GetHeight(bd);
-          int yy = baseline;
-          if (li->IsSuper())
-            yy -= h / 2;
-          else if (li->IsSub())
-            yy += h / 4;
-          if (lastRun) {
-            SelectObject(
-                dc,
-                Font(lastRun->FFontRef, lastRun->MeasureHeight(), lastStyle, data->FCharset)->font);
-          } else {
-            SelectObject(dc, draw->Font()->Handle());
-          }
-          SetTextColor(dc, adjustFromColor != clNone ? AdjustColor(li->FontColor, adjustFromColor)
-                                                     : ColorToRGB(li->FontColor));
-          if (startBrushSolid) {
-            SetBkMode(dc, OPAQUE);
-            SetBkColor(dc, ColorToRGB(startBrush));
-          } else {
-            SetBkMode(dc, TRANSPARENT);
-          }
-          TextOutW(dc, x - src.x + dx, yy + dy, number.data(), int(number.size()));
-          SIZE sz{};
-          GetTextExtentPoint32W(dc, number.data(), int(number.size()), &sz);
-          x += sz.cx;
-        }
-        break;
-      }
-      case hitChar:
-      case hitVar: {
-        const bool selected = item == data->FSelectedItem;
-        TColor bk, fg;
-        TFontStyles style = item->FontStyle;
-        if (selected) {
-          bk = useOverColors ? selBkColor : data->FHighlightBgColor;
-          fg = useOverColors ? selColor : data->FHighlightColor;
-        } else {
-          bk = (useOverColors && item->FFntCnt == 0) ? bkColor : item->FontBgColor;
-          fg = (useOverColors && item->FFntCnt == 0) ? color : item->FontColor;
-          if (item->IsLink()) {
-            style = data->FLinkStyle;
-            fg = data->FLinkColor;
-          }
-        }
-        FontEntry* font = Font(item->FFontRef, item->MeasureHeight(), style, data->FCharset);
-        lastRun = item;
-        lastStyle = style;
-        SelectObject(dc, font->font);
-        if (bk == clNone) {
-          SetBkMode(dc, TRANSPARENT);
-        } else {
-          SetBkMode(dc, OPAQUE);
-          SetBkColor(dc, ColorToRGB(bk));
-        }
-        SetTextColor(dc,
-                     adjustFromColor != clNone ? AdjustColor(fg, adjustFromColor) : ColorToRGB(fg));
-        int yy = baseline;
-        if (item->IsSuper() || item->IsSub()) {
-          int d = 0;
-          const int h = item->GetHeight(d);
-          if (item->IsSuper())
-            yy -= h / 2;
-          else
-            yy += h / 4;
-        }
-        TextOutW(dc, x - src.x + dx, yy + dy, item->FText.data(), int(item->FText.size()));
-        x += item->FWidth;
-        break;
-      }
-      case hitIndent:
-        if (item->FBoolState & hbsAbsolute)
-          x = item->FWidth;
-        else
-          x += item->FWidth;
-        break;
-      case hitBitmap: {
-        TPicture picture;
-        ImageNeeded(item->FText, &picture);
-        TGraphic* g = picture.Graphic();
-        if (g && !g->Empty()) {
-          auto* bmp = dynamic_cast<TBitmap*>(g);
-          const int gap = data->FLineGap;
-          if (bmp && item->FTransparent) {
-            const int cw = std::min<int>(item->FWidth, bmp->Width());
-            const int ch = std::min<int>(int(item->FHeight) - gap, bmp->Height());
-            if (cw > 0 && ch > 0) {
-              HDC sdc = bmp->Canvas()->Handle();
-              const COLORREF key = GetPixel(sdc, 0, bmp->Height() - 1);
-              TransparentBlt(dc, x - src.x + dx, lineTop + gap + dy, cw, ch, sdc, 0, 0, cw, ch,
-                             key);
-            }
-          } else {
-            const int left = x - src.x;
-            const TRect box{left + dx, lineTop + lineH - item->FHeight + gap + dy,
-                            left + item->FWidth + dx, lineTop + lineH + gap + dy};
-            draw->StretchDraw(box, g);
-          }
-        }
-        x += item->FWidth + 1;
-        break;
-      }
-      case hitHR: {
-        const int top = lineTop + lineH / 2;
-        const int left = x - src.x;
-        const int right =
-            item->FWidth ? left + item->FWidth : left + std::max<int>(line->FWidth, W);
-        const int r1 = right - 1, b1 = top + 2 - 1;
-        HPEN shadow = CreatePen(PS_SOLID, 1, ColorToRGB(clBtnShadow));
-        HPEN face = CreatePen(PS_SOLID, 1, ColorToRGB(clBtnFace));
-        HGDIOBJ oldPen = SelectObject(dc, shadow);
-        const POINT upper[3] = {{left + dx, b1 + dy}, {left + dx, top + dy}, {r1 + dx, top + dy}};
-        Polyline(dc, upper, 3);
-        SelectObject(dc, face);
-        const POINT lower[3] = {{r1 + dx, top + dy}, {r1 + dx, b1 + dy}, {left + dx, b1 + dy}};
-        Polyline(dc, lower, 3);
-        SelectObject(dc, oldPen);
-        DeleteObject(shadow);
-        DeleteObject(face);
-        break;
-      }
-      case hitInput: {
-        auto* in = static_cast<THTMLInputItem*>(item);
-        // The box stands on the line's bottom with the item's own height.
-        const int left = x - src.x;
-        const int top = lineTop + lineH - item->FHeight + data->FLineGap;
-        const int bottom = top + item->FHeight - data->FLineGap;
-        if (in->FControlPainter) {
-          in->FControlPainter->PaintTo(
-              draw, TRect{left + dx, top + dy, left + item->FWidth + dx, bottom + dy});
-          draw->RequireState();
-        }
-        x += item->FWidth;
-        break;
-      }
-      case hitControl: {
-        auto* ci = static_cast<THTMLControlItem*>(item);
-        const int left = x - src.x;
-        const int top = lineTop + lineH - item->FHeight + data->FLineGap;
-        TControl* control = ci->FControl;
-        if (control && !control->Visible()) {
-          if (auto* ownerWin = dynamic_cast<TWinControl*>(control->Owner())) {
-            control->SetParent(ownerWin);
-            control->SetBounds(left, top, control->Width(), control->Height());
-          } else if (FControl && FControl->Parent()) {
-            control->SetParent(FControl->Parent());
-            control->SetBounds(FControl->Left() + left, FControl->Top() + top, control->Width(),
-                               control->Height());
-          }
-          control->SetVisible(true);
-        }
-        x += item->FWidth;
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  const TDrawColors colors{useOverColors, color, bkColor, selColor, selBkColor, adjustFromColor};
+  TDocumentPainter(*this, *data, draw, origin, src, W, colors).Paint(H);
 
   SetBkMode(dc, savedBkMode);
   draw->RequireState();
@@ -656,6 +757,7 @@ THTMLItem* THTMLRender::ItemAt(TPoint point, TPoint src, TRect r) {
         x = b->FIndent;
         break;
     }
+    x += b->TextOffset();  // the text of a numbered item follows its number
     for (++i; i < items.size() && !items[i]->IsBreakItem(); ++i) {
       THTMLItem* item = items[i].get();
       int h = item->FHeight;
@@ -798,9 +900,13 @@ void THTMLRender::KeyDownTransfer(WORD& key, TShiftState shift) {
 TUnicodeString THTMLRender::AsText() const {
   TUnicodeString out;
   if (!FData) return out;
+  // Lists, list items and rules start lines of their own, as they are drawn.
+  auto startLine = [&out] {
+    if (!out.empty() && out.back() != u'\n') out += u"\r\n";
+  };
   bool first = true;
   for (const auto& p : FData->FArray) {
-    const THTMLItem* item = p.get();
+    THTMLItem* item = p.get();
     switch (item->FItemType) {
       case hitChar:
         out += item->FText;
@@ -811,8 +917,21 @@ TUnicodeString THTMLRender::AsText() const {
       case hitPara:
         if (!first) out += u"\r\n\r\n";
         break;
-      case hitLI:
-        out += u"- ";
+      case hitUL:
+      case hitOL:
+        startLine();
+        break;
+      case hitLI: {
+        // "- " or the item's number, indented two spaces a nesting level.
+        auto* li = static_cast<THTMLBreakItem*>(item);
+        startLine();
+        out.append(size_t(std::clamp(li->FListLevel - 1, 0, 64)) * 2, u' ');
+        out += li->IsNumbered() ? li->NumberText() + u" " : TUnicodeString(u"- ");
+        break;
+      }
+      case hitHR:
+        startLine();
+        out += u"----------";
         break;
       default:
         break;

@@ -140,6 +140,7 @@ class THTMLRender : public TObject {
   };
   void HookMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void Layout(THTMLData* data);
+  int FullRuleWidth(const THTMLItem* rule, int64_t indent, int maxWidth);
 
   bool FLinkSelect = false;
   std::unique_ptr<THTMLMessageHook> FHook;

@@ -150,6 +150,38 @@ TEST_F(Draw, NumbersPrecedeTheText) {
   if (HasFailure()) Save(*one);
 }
 
+TEST_F(Draw, StrayListCloseLeavesTheTextWhereItWas) {
+  // A closing tag with no list open draws exactly as if it were not there: nothing is
+  // shifted left of the line's start and clipped.
+  auto stray = Render("Intro</ul>Hello world", 160, 30);
+  auto plain = Render("IntroHello world", 160, 30);
+  int differ = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 160; ++x)
+      differ += Pixel(*stray, x, y) != Pixel(*plain, x, y);
+  EXPECT_EQ(differ, 0);
+  if (HasFailure()) Save(*stray);
+}
+
+TEST_F(Draw, NumbersLeaveTheSameGapAsBullets) {
+  // The text of a numbered item starts 6 pixels after its number, as a bullet's text starts
+  // 6 pixels after the bullet: drawn exactly like the same text indented that far.
+  const int W = 120, H = 30;
+  auto list = Render("<ol><li>x</ol>", W, H);
+  const int start = e.Data().Items(2)->FIndent;
+  const int numberWidth = e.Advance("1.");
+  const int textX = start + numberWidth + 6;
+  auto plain = Render("<p indent=" + std::to_string(textX) + ">x", W, H);
+  int differ = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = start + numberWidth; x < W; ++x)
+      differ += Pixel(*list, x, y) != Pixel(*plain, x, y);
+  EXPECT_EQ(differ, 0);
+  // The number itself is there, left of the gap.
+  EXPECT_GT(InkBox(*list, Dark, Rect(start, 0, start + numberWidth, H)).right, 0);
+  if (HasFailure()) Save(*list);
+}
+
 TEST_F(Draw, TransparentImageShowsTheBackground) {
   TBitmap picture(6, 4);
   for (int y = 0; y < 4; ++y)
@@ -194,6 +226,33 @@ TEST_F(Draw, RuleIsALoweredEdge) {
   EXPECT_EQ(Pixel(*b, 49, top), face);       // the corner of the right edge
   EXPECT_EQ(Pixel(*b, 50, top), Rgb(255, 255, 255));
   EXPECT_EQ(Pixel(*b, 10, top + 2), Rgb(255, 255, 255));
+  if (HasFailure()) Save(*b);
+}
+
+TEST_F(Draw, RuleNeverTouchesTheTextAroundIt) {
+  // Accented capitals reach the top of their cell: the rule between them has a line of its
+  // own, and its two rows hold nothing but the rule.
+  const int W = 80, H = 80;
+  auto b = Render("\xC3\x84<hr>\xC3\x89", W, H);
+  const THTMLData& d = e.Data();
+  const int top = d.Items(0)->FHeight + d.Items(2)->FHeight / 2;
+  const uint32_t shadow =
+      Rgb(GetRValue(kx::SysColor(COLOR_BTNSHADOW)), GetGValue(kx::SysColor(COLOR_BTNSHADOW)),
+          GetBValue(kx::SysColor(COLOR_BTNSHADOW)));
+  const uint32_t face =
+      Rgb(GetRValue(kx::SysColor(COLOR_BTNFACE)), GetGValue(kx::SysColor(COLOR_BTNFACE)),
+          GetBValue(kx::SysColor(COLOR_BTNFACE)));
+  int wrong = 0;
+  for (int x = 1; x < W - 1; ++x)
+    wrong += (Pixel(*b, x, top) != shadow) + (Pixel(*b, x, top + 1) != face);
+  EXPECT_EQ(wrong, 0);
+  // Both letters are there, one above and one below the rule, apart from it.
+  const TRect above = InkBox(*b, Dark, Rect(0, 0, W, top));
+  const TRect below = InkBox(*b, Dark, Rect(0, top + 2, W, H));
+  EXPECT_GT(above.bottom, above.top);
+  EXPECT_GT(below.bottom, below.top);
+  EXPECT_LT(above.bottom, top);
+  EXPECT_GT(below.top, top + 2);
   if (HasFailure()) Save(*b);
 }
 

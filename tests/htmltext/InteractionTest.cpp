@@ -26,6 +26,20 @@ TEST(HitTest, LinkRunAndPlainText) {
       e.render.IsCursorOverLink(Point(linkStart + 3 - 50, lineH / 2), Point(50, 0), kR, href));
 }
 
+TEST(HitTest, LinkInANumberedItemIsHitWhereItIsDrawn) {
+  Engine e;
+  THTMLData& d = e.Parse("<ol><li><a href=x>link</a></ol>");
+  const THTMLBreakItem* li = static_cast<THTMLBreakItem*>(d.Items(2));
+  ASSERT_EQ(li->FItemType, hitLI);
+  const int y = li->FHeight / 2;
+  const int textX = li->FIndent + e.Advance("1.") + 6;
+  TUnicodeString href;
+  // Over the number: not the link. Over the drawn word: the link.
+  EXPECT_FALSE(e.render.IsCursorOverLink(Point(li->FIndent + 2, y), Point(0, 0), kR, href));
+  EXPECT_TRUE(e.render.IsCursorOverLink(Point(textX + 3, y), Point(0, 0), kR, href));
+  EXPECT_EQ(href, u"x");
+}
+
 TEST(HitTest, RightOfTheLastItemHitsNothingEvenWhenALaterLineIsLonger) {
   Engine e;
   THTMLData& d = e.Parse("a<br>a much longer line");
@@ -184,7 +198,15 @@ TEST(Export, AsText) {
       {"a<br>b", "a\r\nb"},
       {"<li>x", "- x"},
       {"<p>a</p><p>b</p>", "a\r\n\r\n\r\n\r\nb\r\n\r\n"},
-      {"a <b>b</b> <img src=x><hr>c", "a b \r\n\r\nc"},
+      {"a <b>b</b> <img src=x><hr>c", "a b \r\n----------\r\nc"},
+      // Every list item on a line of its own; numbered items with their numbers, nested
+      // items indented two spaces a level.
+      {"<ul><li>a<li>b</ul>c", "- a\r\n- b\r\nc"},
+      {"x<ol><li>a<li>b</ol>y", "x\r\n1. a\r\n2. b\r\ny"},
+      {"<ul><li>a<ul><li>b</ul><li>c</ul>", "- a\r\n  - b\r\n- c\r\n"},
+      {"x<ul>y</ul>z", "x\r\ny\r\nz"},
+      // Two rules in a row are drawn with an empty line between them.
+      {"a<hr><hr>b", "a\r\n----------\r\n\r\n----------\r\nb"},
   };
   for (const auto& c : cases) {
     e.Parse(c.markup);

@@ -198,6 +198,76 @@ TEST(Layout, IndentsAndListsWidenTheLine) {
             e.Metrics().tmMaxCharWidth + e.Metrics().tmAveCharWidth + e.Advance("x") + 1);
 }
 
+TEST(Layout, RuleHasALineOfItsOwn) {
+  Engine e;
+  const int cell = e.Metrics().tmHeight;
+  // Text line, the rule's line as high as an empty line of its font, text line.
+  THTMLData& d = e.Parse("a<hr>b");
+  ASSERT_EQ(d.Items(2)->FItemType, hitBreak);
+  EXPECT_EQ(d.Items(2)->FHeight, cell);
+  EXPECT_EQ(d.TextSize().cy, 3 * cell);
+  // A rule of a bigger font takes that font's height.
+  THTMLData& big = e.Parse("<font size=22><hr></font>");
+  EXPECT_EQ(big.TextSize().cy, e.Metrics({}, 22).tmHeight);
+}
+
+TEST(Layout, LoneRuleIsVisible) {
+  Engine e;
+  const TEXTMETRICW& tm = e.Metrics();
+  // A rule as wide as its line counts ten average characters when nothing else is there.
+  THTMLData& d = e.Parse("<hr>");
+  EXPECT_EQ(d.TextSize(), (TSize{10 * tm.tmAveCharWidth, tm.tmHeight}));
+  // ... but no more than the wrapping width, and its given width when it has one.
+  EXPECT_EQ(e.Parse("<hr>", 30, true).TextSize().cx, 30);
+  EXPECT_EQ(e.Parse("<hr width=7>").TextSize().cx, 7);
+  // Next to wider text it adds nothing: it is drawn across the text's width.
+  const int text = e.Advance("a rather long line of text") + 1;
+  EXPECT_EQ(e.Parse("a rather long line of text<hr>").TextSize().cx, text);
+}
+
+TEST(Layout, ListNumbersCountInTheWidth) {
+  Engine e;
+  // "1." and the gap a bullet leaves before its text (6 pixels) count in the item's line
+  // and in the document's width.
+  THTMLData& d = e.Parse("<ol><li>x</ol>");
+  const THTMLBreakItem* li = Line(d, 2);
+  ASSERT_EQ(li->FItemType, hitLI);
+  const int mark = e.Advance("1.") + 6;
+  EXPECT_EQ(li->FWidth, li->FIndent + mark + e.Advance("x") + 1);
+  EXPECT_EQ(d.TextSize().cx, li->FWidth);
+  // A wider number, a wider line.
+  const int indent = li->FIndent;  // li goes with the next parse
+  THTMLData& ten = e.Parse("<ol><li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>a<li>x</ol>");
+  EXPECT_EQ(ten.TextSize().cx, indent + e.Advance("10.") + 6 + e.Advance("x") + 1);
+}
+
+TEST(Layout, WrappedNumberedItemsKeepToTheWidthAndHangUnderTheirText) {
+  Engine e;
+  const std::string text = "<ol><li>one two three four five six seven eight nine ten</ol>";
+  for (int width : {80, 120, 200}) {
+    THTMLData& d = e.Parse(text, width, true);
+    const THTMLBreakItem* li = nullptr;
+    int softBreaks = 0;
+    for (int i = 0; i < d.ItemCount(); ++i) {
+      auto* item = d.Items(i);
+      if (!item->IsBreakItem()) continue;
+      auto* b = static_cast<THTMLBreakItem*>(item);
+      if (b->FItemType == hitLI) li = b;
+      // Every line of more than one word fits.
+      if (b->FItemType == hitLI || b->FItemType == hitSoftBreak) {
+        EXPECT_LE(b->FWidth, width) << width << " line at " << i;
+      }
+      if (b->FItemType != hitSoftBreak) continue;
+      ++softBreaks;
+      ASSERT_NE(li, nullptr);
+      // A wrapped line starts under the item's text, not under its number.
+      EXPECT_EQ(b->FIndent, li->FIndent + e.Advance("1.") + 6) << width;
+    }
+    EXPECT_GT(softBreaks, 0) << width;
+    EXPECT_LE(d.TextSize().cx, width);
+  }
+}
+
 TEST(Layout, SixteenBitSizesWrap) {
   Engine e;
   THTMLData& d = e.Parse("a<ind width=70000>b");

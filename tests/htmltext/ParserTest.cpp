@@ -76,6 +76,15 @@ const Case kCases[] = {
     {"LinkRun", "<a href=x>link</a> more", {"Para", "Char\"\"", "Char\"link\" U", "Char\" more\""}},
     {"EmptyLink", "<a href=x></a>", {"Para", "Char\"\""}},
     {"LinkWithoutAttributesIgnored", "<a>x</a>", {"Para", "Char\"x\""}},
+    {"StrayBulletListCloseIsIgnored",
+     "Intro</ul>Hello world",
+     {"Para", "Char\"IntroHello world\""}},
+    {"StrayNumberedListCloseIsIgnored",
+     "a</ol>b<br>c",
+     {"Para", "Char\"ab\"", "Break", "Char\"c\""}},
+    {"ExtraListCloseIsIgnored",
+     "<ul><li>a</ul></ul>b",
+     {"Para", "UL", "LI", "Char\"a\"", "Break", "Char\"b\""}},
     {"Rule", "a<hr>b", {"Para", "Char\"a\"", "Break", "HR", "Break", "Char\"b\""}},
     {"Indent", "a<ind width=20>b", {"Para", "Char\"a\"", "Indent", "Char\"b\""}},
     {"IndentNeedsWidth", "a<ind>b<ind width=''>c", {"Para", "Char\"abc\""}},
@@ -224,6 +233,42 @@ TEST(Parser, ListsNumberAndIndent) {
   EXPECT_EQ(d.Items(3)->FIndent, maxw);               // "a"
   EXPECT_EQ(d.Items(d.ItemCount() - 1)->FIndent, 0);  // the break after the list
 }
+
+// Closing a list returns to the indent in force where the list began, whatever the fonts
+// inside it; the indent never goes below that.
+struct ListCloseCase {
+  const char* name;
+  const char* markup;
+  int levels;  // expected indent of the last item: list levels of the default font ...
+  int extra;   // ... plus these pixels
+};
+
+class ListClose : public ::testing::TestWithParam<ListCloseCase> {};
+
+TEST_P(ListClose, ReturnsToTheIndentWhereTheListBegan) {
+  Engine e;
+  const ListCloseCase& c = GetParam();
+  THTMLData& d = e.Parse(c.markup);
+  const int level = e.Metrics().tmMaxCharWidth;
+  for (int i = 0; i < d.ItemCount(); ++i)
+    EXPECT_GE(d.Items(i)->FIndent, 0) << i;
+  EXPECT_EQ(d.Items(d.ItemCount() - 1)->FIndent, c.levels * level + c.extra);
+  // No line width wraps around 16 bits.
+  EXPECT_LT(d.TextSize().cx, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, ListClose,
+    ::testing::Values(
+        ListCloseCase{"StrayClose", "Intro</ul>Hello world", 0, 0},
+        ListCloseCase{"BiggerFontInTheItem", "<ul><li><font size=22>x</ul>after", 0, 0},
+        ListCloseCase{"SmallerFontInTheItem", "<ol><li><font size=8>x</ol>after", 0, 0},
+        ListCloseCase{"ClosedTwice", "<ul><li>a</ul></ul>b", 0, 0},
+        ListCloseCase{"MismatchedKind", "<ul><li><font size=22>a</ol>b", 0, 0},
+        ListCloseCase{"ParagraphIndentKept", "<p indent=20><ul><li><font size=22>a</ul>b", 0, 20},
+        ListCloseCase{"NestedInnerClose", "<ul><li>a<ul><li><font size=22>b</ul>c", 1, 0},
+        ListCloseCase{"NestedBothClosed", "<ul><li>a<ul><li><font size=22>b</ul>c</ul>d", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Parser, ListNumberSurvivesBetweenParses) {
   Engine e;
@@ -436,6 +481,20 @@ TEST(Wrap, EveryLineFitsTheWidth) {
       EXPECT_LE(d.Items(i)->FWidth, width) << width << " line at " << i;
     }
   }
+}
+
+TEST(Wrap, CharactersBeyondTheBasicPlaneMeasureAsWholeCharacters) {
+  Engine e;
+  // Two emoji (surrogate pairs) and Latin text: wrapping measures the run as it grows, and
+  // must give the width of the text measured in one piece.
+  const std::string text =
+      "a\xF0\x9F\x98\x80"
+      "b\xF0\x9D\x84\x9E";
+  const int whole = e.Parse(text).Items(1)->FWidth;
+  THTMLData& d = e.Parse(text, 10000, true);
+  ASSERT_EQ(d.ItemCount(), 2);
+  EXPECT_EQ(d.Items(1)->FWidth, whole);
+  EXPECT_EQ(d.Items(1)->FWidth, e.Advance(text) + 1);
 }
 
 }  // namespace

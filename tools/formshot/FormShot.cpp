@@ -1,8 +1,10 @@
 #include "FormShot.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "framework/controls/Forms.h"
@@ -91,6 +93,23 @@ std::string WithoutEvents(std::string_view text) {
     out += '\n';
   }
   return out;
+}
+
+// Reads a whole file; false with the reason in `error` (a folder opens, then fails to read).
+bool ReadFile(const std::string& path, std::string* out, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    out->append(buf, n);
+  const bool ok = !std::ferror(f);
+  if (!ok) *error = std::strerror(errno);
+  std::fclose(f);
+  return ok;
 }
 
 }  // namespace
@@ -292,25 +311,28 @@ bool Render(std::string_view layout, const std::vector<Step>& steps, Image* imag
 }
 
 int Run(const Options& options, std::string* error) {
-  std::ifstream in(options.layoutPath, std::ios::binary);
-  if (!in) {
-    *error = "cannot read '" + options.layoutPath + "'";
+  std::string layout, reason;
+  if (!ReadFile(options.layoutPath, &layout, &reason)) {
+    *error = "cannot read '" + options.layoutPath + "': " + reason;
+    return 2;
+  }
+  // The display is the one failure that is not the caller's input.
+  if (kx::CurrentDisplay() != kx::DisplayKind::Headless && !kx::headless::Start()) {
+    *error = "the headless display could not be started";
     return 1;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
   Image image;
-  if (!Render(buf.str(), options.steps, &image, error)) {
+  if (!Render(layout, options.steps, &image, error)) {
     *error = options.layoutPath + ": " + *error;
-    return 1;
+    return 2;
   }
   if (image.width <= 0 || image.height <= 0) {
-    *error = "the form has an empty client area";
-    return 1;
+    *error = options.layoutPath + ": the form has an empty client area";
+    return 2;
   }
   if (!kx::SavePng(image, options.outPath)) {
     *error = "cannot write '" + options.outPath + "'";
-    return 1;
+    return 2;
   }
   return 0;
 }

@@ -46,7 +46,8 @@ bool Render(std::string_view layout, const std::vector<Step>& steps, Image* imag
             std::string* error);
 
 // The whole tool: reads the layout file, renders it and writes the PNG. Returns the exit
-// code (0 on success) and the message for a failure.
+// code and the message for a failure: 0 done; 2 a layout file that cannot be read or
+// built, a step it cannot take, or an output file that cannot be written; 1 no display.
 int Run(const Options& options, std::string* error);
 
 }  // namespace kx::formshot

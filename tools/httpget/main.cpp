@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     } else if (a == "--string") {
       stringMode = true;
     } else if (a == "-h" || a == "--help") {
-      Usage(nullptr);
-      return 2;
+      std::fputs(kUsage, stdout);
+      return 0;
     } else if (a == "--") {
       for (++i; i < argc; ++i)
         positional.emplace_back(argv[i]);
