@@ -1,5 +1,6 @@
 #include "marquee/BackgroundFill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/IniFiles.h"
@@ -680,11 +681,14 @@ TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacit
 
   DrawGlow(g, R);
 
-  // Focus outline, drawn without anti-aliasing.
+  // Focus outline, drawn without anti-aliasing. Inside a border as wide as the rounding
+  // or wider the radius would be negative: its corners are square, as with radius 0
+  // (a negative radius would run each edge one pixel past its corner).
   const float b = float(FBorderWidth);
   FFocusRect = TGPRectF{R.X + b, R.Y + b, R.Width - 2 * b, R.Height - 2 * b};
   if (FFocus) {
-    if (auto outline = RoundedPath(FFocusRect, float(FRounding) - b, FRoundingType)) {
+    const float radius = std::max(float(FRounding) - b, 0.0f);
+    if (auto outline = RoundedPath(FFocusRect, radius, FRoundingType)) {
       SmoothingScope aliased(g, SmoothingModeDefault);
       TGPPen pen(ArgbFromColor(opacity, FFocusColor), 1);
       pen.SetDashStyle(DashStyleDot);

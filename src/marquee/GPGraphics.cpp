@@ -78,6 +78,54 @@ bool Finite(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+// The pixels of a one-pixel dotted outline drawn without anti-aliasing, as 1 x 1 squares
+// added to the current path: every other pixel that the flattened outline passes through,
+// counted along each figure from its start. Counting pixels, not lengths, keeps straight
+// edges, corners and arcs alike alternating; dash ends measured along the outline would
+// fall on pixel centres, where the rasteriser joins neighbouring dots into a solid line.
+void AddDotPixels(cairo_t* cr, const cairo_path_t* flat) {
+  long count = 0;
+  bool havePixel = false;
+  double lastX = 0, lastY = 0, firstX = 0, firstY = 0;  // pixel indices
+  double curX = 0, curY = 0, startX = 0, startY = 0;    // outline points
+  auto visit = [&](double x, double y, bool closing) {
+    const double px = std::floor(x), py = std::floor(y);
+    if (havePixel && px == lastX && py == lastY) return;
+    if (closing && px == firstX && py == firstY) return;
+    if (!havePixel) firstX = px, firstY = py;
+    havePixel = true;
+    lastX = px, lastY = py;
+    if (count++ % 2 == 0) cairo_rectangle(cr, px, py, 1, 1);
+  };
+  auto walk = [&](double x, double y, bool closing) {
+    const double dx = x - curX, dy = y - curY;
+    const double steps = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
+    if (steps > 1 << 20) return;  // far beyond any surface
+    for (double i = 1; i <= steps; ++i)
+      visit(curX + dx * i / steps, curY + dy * i / steps, closing);
+    curX = x, curY = y;
+  };
+  for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+    const cairo_path_data_t* d = &flat->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        count = 0, havePixel = false;
+        curX = startX = d[1].point.x, curY = startY = d[1].point.y;
+        break;
+      case CAIRO_PATH_LINE_TO:
+        if (!havePixel) visit(curX, curY, false);
+        walk(d[1].point.x, d[1].point.y, false);
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        if (!havePixel) visit(curX, curY, false);
+        walk(startX, startY, true);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 Status TGPGraphics::Fill(const TGPBrush* brush) {
@@ -110,6 +158,15 @@ Status TGPGraphics::Stroke(const TGPPen* pen, F&& buildPath) {
   if (w <= 0) w = 1;
   cairo_set_antialias(cr_, Antialias(smoothingMode_));
   cairo_set_source(cr_, p);
+  if (pen->GetDashStyle() == DashStyleDot && w <= 1 &&
+      Antialias(smoothingMode_) == CAIRO_ANTIALIAS_NONE) {
+    cairo_path_t* flat = cairo_copy_path_flat(cr_);
+    cairo_new_path(cr_);
+    if (flat->status == CAIRO_STATUS_SUCCESS) AddDotPixels(cr_, flat);
+    cairo_path_destroy(flat);
+    cairo_fill(cr_);
+    return Ok;
+  }
   cairo_set_line_width(cr_, w);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);

@@ -2,6 +2,7 @@
 // its change notifications, and a gallery of every kind of fill to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "PixelSupport.h"
@@ -238,6 +239,72 @@ TEST(BackgroundFill, NotifiesOnlyRealChangesAndNotWhileUpdating) {
   f.Picture()->LoadFromStream("x");
   EXPECT_EQ(changes, 4);
 }
+
+// The dotted focus outline: every straight stretch of every edge alternates ink and gap,
+// whatever the outline's shape.
+struct FocusCase {
+  const char* name;
+  int rounding;
+  int borderWidth;
+  TFillRoundingType type;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FocusOutline : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(FocusOutline, AlternatesOnAllFourEdges) {
+  const FocusCase& c = GetParam();
+  TestSurface s(120, 80, 0xFFFFFF);
+  TBackgroundFill f;
+  f.SetColor(clWhite);
+  f.SetGradientType(gtSolid);
+  f.SetBorderColor(clNone);
+  f.SetRounding(c.rounding);
+  f.SetBorderWidth(c.borderWidth);
+  f.SetRoundingType(c.type);
+  f.SetFocus(true);
+  f.SetFocusColor(clBlack);
+  {
+    TGPGraphics g(s.get());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    f.Fill(&g, TGPRectF{5, 5, 100, 60});
+  }
+  const TGPRectF r = f.FocusRect();
+  const int x0 = int(r.X), y0 = int(r.Y), x1 = int(r.X + r.Width), y1 = int(r.Y + r.Height);
+  // Corners are left out: a rounded corner's arc decides its own pixels.
+  const int skip = std::max(c.rounding - c.borderWidth, 0) + 2;
+  auto ink = [&](int x, int y) { return s.Rgb(x, y) != 0xFFFFFFu; };
+  auto checkRun = [&](const char* edge, int fixed, bool horizontal, int from, int to) {
+    int inked = 0;
+    for (int i = from; i < to; ++i) {
+      const bool a = horizontal ? ink(i, fixed) : ink(fixed, i);
+      const bool b = horizontal ? ink(i + 1, fixed) : ink(fixed, i + 1);
+      inked += a;
+      if (a == b) {
+        ADD_FAILURE() << c.name << ": the " << edge << " edge repeats at " << i;
+        return;
+      }
+    }
+    EXPECT_GT(inked, 0) << c.name << ": nothing drawn on the " << edge << " edge";
+  };
+  checkRun("top", y0, true, x0 + skip, x1 - skip);
+  checkRun("bottom", y1, true, x0 + skip, x1 - skip);
+  checkRun("left", x0, false, y0 + skip, y1 - skip);
+  checkRun("right", x1, false, y0 + skip, y1 - skip);
+  if (HasFailure()) s.Save(std::string("focus_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FocusOutline,
+    ::testing::Values(FocusCase{"defaults", 0, 1, rtBoth}, FocusCase{"plain", 1, 1, rtBoth},
+                      FocusCase{"noBorder", 0, 0, rtBoth}, FocusCase{"both", 6, 1, rtBoth},
+                      FocusCase{"top", 6, 1, rtTop}, FocusCase{"bottom", 7, 1, rtBottom},
+                      FocusCase{"left", 6, 1, rtLeft}, FocusCase{"right", 9, 2, rtRight},
+                      FocusCase{"none", 6, 1, rtNone}, FocusCase{"thickBorder", 3, 3, rtBoth}),
+    [](const ::testing::TestParamInfo<FocusCase>& i) { return std::string(i.param.name); });
 
 TEST(BackgroundFill, AssignCopiesEverythingButFocusInOneNotification) {
   TBackgroundFill a, b;
