@@ -817,7 +817,8 @@ void TBackgroundFill::SaveToFile(TCustomIniFile* ini, const std::string& section
 // field (one-byte fields keep the low byte); one change notification at the end. The key
 // "PictureSize" holds the picture text's length in a saved section (it is written twice),
 // so it is read only as that length and PictureSize keeps its value. A length of 0 that is
-// present in the section means an empty picture; a missing length leaves the picture.
+// present in the section means an empty picture; a missing length or a missing picture
+// text leaves the picture.
 bool TBackgroundFill::LoadFromFile(TCustomIniFile* ini, const std::string& section) {
   if (!ini) return false;
   const std::u16string s = kx::Utf8ToUtf16(section);
@@ -871,6 +872,8 @@ bool TBackgroundFill::LoadFromFile(TCustomIniFile* ini, const std::string& secti
       if (!picture->Empty()) picture->Clear();
       return true;
     }
+    // A length without its text is a key that went missing: the picture stays.
+    if (!ini->ValueExists(s, U(textKey))) return true;
     std::string text = kx::Utf16ToUtf8(ini->ReadString(s, U(textKey), u""));
     if (text.size() > size_t(n)) text.resize(size_t(n));
     std::string bytes;

@@ -202,6 +202,18 @@ TEST(FillIniFile, ANonHexCharacterStopsTheLoadKeepingTheKeysRead) {
   EXPECT_EQ(changes, 1);                        // the values that did change are shown
 }
 
+TEST(FillIniFile, APictureLengthWithoutItsTextKeepsThePicture) {
+  const std::string path = TempPath("fill_length_only.ini");
+  WriteFile(path, "[F]\nColor=255\nPictureSize=6\nBackgroundPictureSize=4\n");
+  TBackgroundFill f;
+  f.Picture()->LoadFromStream("keep");
+  f.BackGroundPicture()->LoadFromStream("back");
+  EXPECT_TRUE(f.LoadFromFile(path, "F"));
+  EXPECT_EQ(f.Color(), TColor(255));
+  EXPECT_EQ(f.Picture()->Data(), "keep");
+  EXPECT_EQ(f.BackGroundPicture()->Data(), "back");
+}
+
 TEST(FillIniFile, MissingKeysKeepTheirValuesAndBytesKeepTheLowByte) {
   const std::string path = TempPath("fill_missing.ini");
   WriteFile(path, "[F]\nAngle=12\nRoundingType=259\nOpacity=-1\n");
