@@ -937,12 +937,14 @@ bool TBackgroundFill::LoadFromClipBoard() {
   if (format == 0 || !IsClipboardFormatAvailable(format)) return false;
   std::optional<std::string> bytes = kx::GetClipboardBytes(format);
   if (!bytes) return false;
+  // The copy is read into a scratch fill that starts as this one, so that a copy broken
+  // part-way changes nothing here; a whole copy is taken over with one notification.
+  TBackgroundFill scratch;
+  scratch.Assign(this);
   TSaver saver(nullptr);
-  saver.SetSaveObject(this);
-  ++FUpdateCount;
+  saver.SetSaveObject(&scratch);
   TLayoutError err;
-  bool ok = ReadObjectText(*bytes, &saver, &err);
-  --FUpdateCount;
-  NotifyChange();
-  return ok;
+  if (!ReadObjectText(*bytes, &saver, &err)) return false;
+  Assign(&scratch);
+  return true;
 }

@@ -95,7 +95,9 @@ class TBackgroundFill : public TPersistent {
 
   // Persistence: one ini section, or the clipboard under the format "GDI+ Fill".
   // LoadFromFile reports false when a picture text held something other than hex digits
-  // ("No Hex-Number"); the keys read before it keep their new values.
+  // ("No Hex-Number"); the keys read before it keep their new values. LoadFromClipBoard
+  // takes a copy whole or not at all: false, with nothing changed and no OnChange, when
+  // the format is absent or the copy cannot be read to its end.
   void SaveToFile(const std::string& fileName, const std::string& section);
   bool LoadFromFile(const std::string& fileName, const std::string& section);
   void SaveToFile(TCustomIniFile* ini, const std::string& section);

@@ -295,4 +295,31 @@ TEST(FillClipboard, NoCopyOrABrokenCopyChangesNothing) {
   EXPECT_EQ(f.Color(), clRed);
 }
 
+// A copy that breaks after its first lines: the properties before the break must not
+// reach the fill.
+TEST(FillClipboard, ACopyBrokenPartWayChangesNothingAndRaisesNoChange) {
+  TBackgroundFill source;
+  Customise(source);
+  ASSERT_TRUE(source.SaveToClipBoard());
+  std::string text = *kx::GetClipboardBytes(FillClipboardFormat());
+  const size_t at = text.find("SaveObject.Rounding");
+  ASSERT_NE(at, std::string::npos) << text;
+  ASSERT_NE(text.find("SaveObject.Color"), std::string::npos);
+  ASSERT_LT(text.find("SaveObject.Color"), at);  // read before the break
+  text.insert(at, "SaveObject.NoSuchProperty = 1\n    ");
+  ASSERT_TRUE(kx::SetClipboardBytes(FillClipboardFormat(), text));
+
+  TBackgroundFill f;
+  f.SetColor(clRed);
+  f.Picture()->LoadFromStream("keep");
+  TBackgroundFill before;
+  before.Assign(&f);
+  int changes = 0;
+  f.SetOnChange(TNotifyEvent([&](TObject*) { ++changes; }));
+  EXPECT_FALSE(f.LoadFromClipBoard());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(f.Color(), clRed);
+  ExpectSavedPropertiesEqual(before, f);
+}
+
 }  // namespace
