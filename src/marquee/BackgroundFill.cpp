@@ -190,6 +190,8 @@ void TBackgroundFill::PictureChanged(TObject*) {
 }
 
 void TBackgroundFill::NotifyChange() {
+  // Every change of a setting passes here, inside BeginUpdate too.
+  FPaintCache.reset();
   if (FOnChange && FUpdateCount == 0) FOnChange(this);
 }
 
@@ -580,6 +582,24 @@ void TBackgroundFill::DrawGlow(TGPGraphics* g, const TGPRectF& R) {
   g->ResetClip();
 }
 
+// The last paint: what it drew, and everything besides the settings that it depended on.
+// Picture transparency is part of the key because its setters do not notify the fill.
+struct TBackgroundFill::TPaintCache {
+  struct Key {
+    TGPRectF rect;
+    uint8_t opacities[5];
+    int smoothingMode;
+    bool pictureTransparent[2];
+    TTransparentMode pictureTransparentMode[2];
+    TColor pictureTransparentColor[2];
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  Key key;
+  TGPRectF result;
+  TGPRectF focusRect;
+  TGPLayer layer;
+};
+
 TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacity, uint8_t aOpacity,
                                uint8_t aOpacityTo, uint8_t aOpacityMirror,
                                uint8_t aOpacityMirrorTo) {
@@ -589,7 +609,31 @@ TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacit
   const uint8_t opacityMirror = Effective(aOpacityMirror, FOpacityMirror);
   const uint8_t opacityMirrorTo = Effective(aOpacityMirrorTo, FOpacityMirrorTo);
   if (!g) return R;
+  const TPaintCache::Key key{
+      R,
+      {borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo},
+      g->GetSmoothingMode(),
+      {FPicture->Transparent(), FBackGroundPicture->Transparent()},
+      {FPicture->BitmapTransparentMode(), FBackGroundPicture->BitmapTransparentMode()},
+      {FPicture->BitmapTransparentColor(), FBackGroundPicture->BitmapTransparentColor()}};
+  if (FPaintCache && FPaintCache->key == key && g->DrawLayer(FPaintCache->layer)) {
+    FFocusRect = FPaintCache->focusRect;
+    return FPaintCache->result;
+  }
+  if (!g->BeginLayer())
+    return Paint(g, R, borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo);
+  const TGPRectF result =
+      Paint(g, R, borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo);
+  if (!FPaintCache) FPaintCache = std::make_unique<TPaintCache>();
+  g->EndLayer(&FPaintCache->layer);
+  FPaintCache->key = key;
+  FPaintCache->result = result;
+  FPaintCache->focusRect = FFocusRect;
+  return result;
+}
 
+TGPRectF TBackgroundFill::Paint(TGPGraphics* g, TGPRectF R, uint8_t borderOpacity, uint8_t opacity,
+                                uint8_t opacityTo, uint8_t opacityMirror, uint8_t opacityMirrorTo) {
   const bool lineCase = R.Height == 1 || R.Width == 1;
   if (lineCase) {
     if (FBorderWidth > 0 && FBorderColor != clNone) {

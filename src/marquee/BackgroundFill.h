@@ -78,6 +78,9 @@ class TBackgroundFill : public TPersistent {
 
   // Paints into R; an opacity argument below 255 overrides its property for this call.
   // Returns R less the shadow. Without a surface nothing is drawn and R comes back.
+  // What a paint drew is kept and composited again by the next paint with the same
+  // settings, rectangle, opacities and smoothing mode on a surface placed the same way;
+  // any change of a setting (NotifyChange) drops it.
   TGPRectF Fill(TGPGraphics* graphics, TGPRectF R, uint8_t borderOpacity = 255,
                 uint8_t opacity = 255, uint8_t opacityTo = 255, uint8_t opacityMirror = 255,
                 uint8_t opacityMirrorTo = 255);
@@ -206,6 +209,9 @@ class TBackgroundFill : public TPersistent {
     field = value;
     NotifyChange();
   }
+  struct TPaintCache;
+  TGPRectF Paint(TGPGraphics* g, TGPRectF R, uint8_t borderOpacity, uint8_t opacity,
+                 uint8_t opacityTo, uint8_t opacityMirror, uint8_t opacityMirrorTo);
   void PictureChanged(TObject* sender);
   void FillRadial(TGPGraphics* g, const TGPRectF& S, TColor c1, TColor c2, uint8_t o1, uint8_t o2,
                   bool top, int r, TFillRoundingType t);
@@ -261,4 +267,5 @@ class TBackgroundFill : public TPersistent {
   bool FPictureAspectRatio = false;
   TPictureMode FBackGroundPictureAspectMode = pmStretch;
   TPictureMode FPictureAspectMode = pmStretch;
+  std::unique_ptr<TPaintCache> FPaintCache;
 };

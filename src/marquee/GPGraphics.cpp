@@ -51,6 +51,72 @@ TGPGraphics::~TGPGraphics() {
   if (cr_) cairo_destroy(cr_);
 }
 
+TGPLayer::~TGPLayer() {
+  Clear();
+}
+
+void TGPLayer::Clear() {
+  if (pattern_) cairo_pattern_destroy(pattern_);
+  pattern_ = nullptr;
+}
+
+void TGPGraphics::Placement(double out[TGPLayer::kPlacementSize]) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  cairo_surface_t* target = cairo_get_target(cr_);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  const double values[TGPLayer::kPlacementSize] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ox,
+                                                   oy,   sx,   sy,   x0,   y0,   x1,   y1};
+  std::copy(values, values + TGPLayer::kPlacementSize, out);
+}
+
+// The group's own saved state stands below the base state that ResetClip returns to, so
+// clipping inside the layer never reaches past it.
+bool TGPGraphics::BeginLayer() {
+  if (!cr_ || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_push_group(cr_);
+  Begin();
+  ++layerDepth_;
+  return true;
+}
+
+void TGPGraphics::EndLayer(TGPLayer* layer) {
+  if (!cr_ || layerDepth_ == 0) return;
+  --layerDepth_;
+  cairo_restore(cr_);
+  cairo_pattern_t* p = cairo_pop_group(cr_);
+  if (cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS) {
+    cairo_save(cr_);
+    cairo_set_source(cr_, p);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+  if (layer) {
+    layer->Clear();
+    if (cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS) {
+      layer->pattern_ = cairo_pattern_reference(p);
+      Placement(layer->placement_);
+    }
+  }
+  cairo_pattern_destroy(p);
+}
+
+bool TGPGraphics::DrawLayer(const TGPLayer& layer) {
+  if (!cr_ || layer.Empty()) return false;
+  double here[TGPLayer::kPlacementSize];
+  Placement(here);
+  if (!std::equal(here, here + TGPLayer::kPlacementSize, layer.placement_)) return false;
+  cairo_save(cr_);
+  cairo_set_source(cr_, layer.pattern_);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  return true;
+}
+
 Status TGPGraphics::SetSmoothingMode(int mode) {
   if (mode < 0 || mode > 5) return Keep(InvalidParameter);
   smoothingMode_ = mode;

@@ -306,6 +306,182 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"none", 6, 1, rtNone}, FocusCase{"thickBorder", 3, 3, rtBoth}),
     [](const ::testing::TestParamInfo<FocusCase>& i) { return std::string(i.param.name); });
 
+// Repaints with unchanged settings composite what the first paint drew; they must look
+// exactly like a fresh paint, and any change must paint afresh.
+struct RepaintCase {
+  const char* name;
+  std::function<void(TBackgroundFill&)> setup;
+};
+
+void PrintTo(const RepaintCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The number of pixels in which two surfaces of one size differ.
+int DifferingPixels(const TestSurface& a, const TestSurface& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const Rgba p = a.At(x, y), q = b.At(x, y);
+      n += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+    }
+  return n;
+}
+
+class FillRepaint : public ::testing::TestWithParam<RepaintCase> {
+ protected:
+  static constexpr int kW = 160, kH = 110;
+  // Paints on a surface of one opaque colour, so translucent parts show what is beneath.
+  static TGPRectF PaintOn(TBackgroundFill& f, TestSurface& s, TGPRectF r = {4, 3, 150, 100},
+                          uint8_t opacity = 255, int smoothing = SmoothingModeAntiAlias) {
+    TGPGraphics g(s.get());
+    g.SetSmoothingMode(smoothing);
+    return f.Fill(&g, r, 255, opacity);
+  }
+  static void Fresh(TestSurface& s, const std::function<void(TBackgroundFill&)>& setup,
+                    TGPRectF r = {4, 3, 150, 100}, uint8_t opacity = 255,
+                    int smoothing = SmoothingModeAntiAlias) {
+    TBackgroundFill f;
+    setup(f);
+    PaintOn(f, s, r, opacity, smoothing);
+  }
+  void Keep(const TestSurface& s, const char* what) {
+    if (HasFailure()) s.Save(std::string("repaint_") + GetParam().name + "_" + what);
+  }
+};
+
+TEST_P(FillRepaint, ARepaintLooksExactlyLikeAFreshPaint) {
+  TBackgroundFill f;
+  GetParam().setup(f);
+  TestSurface first(kW, kH, 0x336699), again(kW, kH, 0x336699), fresh(kW, kH, 0x336699);
+  const TGPRectF r1 = PaintOn(f, first);
+  const TGPRectF focus1 = f.FocusRect();
+  const TGPRectF r2 = PaintOn(f, again);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(f.FocusRect(), focus1);
+  Fresh(fresh, GetParam().setup);
+  EXPECT_EQ(DifferingPixels(first, again), 0);
+  EXPECT_EQ(DifferingPixels(again, fresh), 0);
+  Keep(again, "again");
+}
+
+TEST_P(FillRepaint, AChangedSettingPaintsAfresh) {
+  auto changed = [&](TBackgroundFill& f) {
+    GetParam().setup(f);
+    f.SetColor(TColor(0x2040F0));
+    f.SetColorTo(TColor(0x10A010));
+    f.SetShadowColor(clGreen);
+    f.SetGlowRadialColor(clYellow);
+    f.SetFocusColor(clRed);
+    f.SetBorderColor(clBlue);
+  };
+  TBackgroundFill f;
+  GetParam().setup(f);
+  TestSurface before(kW, kH, 0x336699), after(kW, kH, 0x336699), fresh(kW, kH, 0x336699);
+  PaintOn(f, before);
+  f.BeginUpdate();  // a change inside an update drops the kept paint as well
+  changed(f);
+  f.EndUpdate();
+  PaintOn(f, after);
+  Fresh(fresh, changed);
+  EXPECT_GT(DifferingPixels(before, after), 0);
+  EXPECT_EQ(DifferingPixels(after, fresh), 0);
+  Keep(after, "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FillRepaint,
+    ::testing::Values(RepaintCase{"radial",
+                                  [](TBackgroundFill& f) {
+                                    f.SetGradientType(gtRadial);
+                                    f.SetRounding(9);
+                                  }},
+                      RepaintCase{"diagonal",
+                                  [](TBackgroundFill& f) { f.SetGradientType(gtForwardDiagonal); }},
+                      RepaintCase{"mirror",
+                                  [](TBackgroundFill& f) {
+                                    f.SetColorMirror(TColor(0x803010));
+                                    f.SetColorMirrorTo(TColor(0xE0C090));
+                                    f.SetGradientMirrorType(gtRadial);
+                                    f.SetOpacityMirror(120);
+                                  }},
+                      RepaintCase{"shadowSurround",
+                                  [](TBackgroundFill& f) {
+                                    f.SetShadowOffset(7);
+                                    f.SetShadowType(stSurround);
+                                  }},
+                      RepaintCase{"shadowRightBottom",
+                                  [](TBackgroundFill& f) {
+                                    f.SetShadowOffset(5);
+                                    f.SetRounding(6);
+                                  }},
+                      RepaintCase{"shadowBottom",
+                                  [](TBackgroundFill& f) {
+                                    f.SetShadowOffset(6);
+                                    f.SetShadowType(stBottom);
+                                  }},
+                      RepaintCase{"glowRadialGradient",
+                                  [](TBackgroundFill& f) {
+                                    f.SetGlow(gmRadialGradient);
+                                    f.SetRounding(5);
+                                  }},
+                      RepaintCase{"focusTranslucent",
+                                  [](TBackgroundFill& f) {
+                                    f.SetFocus(true);
+                                    f.SetOpacity(140);
+                                    f.SetBorderColor(clBlack);
+                                  }},
+                      RepaintCase{"hatch",
+                                  [](TBackgroundFill& f) {
+                                    f.SetGradientType(gtHatch);
+                                    f.SetHatchStyle(HatchStyleDiagonalCross);
+                                    f.SetBorderColor(clBlack);
+                                  }}),
+    [](const ::testing::TestParamInfo<RepaintCase>& i) { return std::string(i.param.name); });
+
+// What the kept paint depends on besides the settings: the rectangle, the opacity
+// arguments, the smoothing mode and where the surface puts the origin.
+TEST(FillRepaintKey, EachInputOfThePaintIsPartOfWhatIsKept) {
+  auto setup = [](TBackgroundFill& f) {
+    f.SetGradientType(gtRadial);
+    f.SetShadowOffset(4);
+    f.SetShadowType(stSurround);
+    f.SetRounding(7);
+    f.SetBorderColor(clBlack);
+  };
+  struct Paint {
+    const char* name;
+    TGPRectF rect;
+    uint8_t opacity;
+    int smoothing;
+    int originX;
+  };
+  const Paint paints[] = {{"first", {4, 3, 150, 100}, 255, SmoothingModeAntiAlias, 0},
+                          {"smaller", {4, 3, 120, 80}, 255, SmoothingModeAntiAlias, 0},
+                          {"translucent", {4, 3, 120, 80}, 100, SmoothingModeAntiAlias, 0},
+                          {"aliased", {4, 3, 120, 80}, 100, SmoothingModeDefault, 0},
+                          {"shifted", {4, 3, 120, 80}, 100, SmoothingModeDefault, 9}};
+  TBackgroundFill f;
+  setup(f);
+  for (const Paint& p : paints) {
+    TestSurface kept(170, 110, 0x336699), fresh(170, 110, 0x336699);
+    {
+      TGPGraphics g(kept.get(), p.originX, 0);
+      g.SetSmoothingMode(p.smoothing);
+      f.Fill(&g, p.rect, 255, p.opacity);
+    }
+    {
+      TBackgroundFill other;
+      setup(other);
+      TGPGraphics g(fresh.get(), p.originX, 0);
+      g.SetSmoothingMode(p.smoothing);
+      other.Fill(&g, p.rect, 255, p.opacity);
+    }
+    EXPECT_EQ(DifferingPixels(kept, fresh), 0) << p.name;
+    if (::testing::Test::HasFailure()) kept.Save(std::string("repaint_key_") + p.name);
+  }
+}
+
 TEST(BackgroundFill, AssignCopiesEverythingButFocusInOneNotification) {
   TBackgroundFill a, b;
   a.SetColor(clRed);
