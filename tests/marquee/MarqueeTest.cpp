@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
 #include "framework/Register.h"
 #include "framework/StdCtrls.h"
@@ -301,6 +302,37 @@ TEST_F(MarqueeTest, TransparentShowsTheParentsWindowlessChildrenAtTheRightPlace)
   EXPECT_EQ(img.ColorAt(45, 45), RGB(0, 0, 255));  // the label, through the marquee
   EXPECT_EQ(img.ColorAt(95, 45), RGB(255, 0, 0));  // right of it: the form's colour
   EXPECT_EQ(img.ColorAt(25, 35), RGB(255, 0, 0));
+}
+
+// A transparent marquee without dots over a panel: what shows is what the panel painted
+// there, its bevel and its caption, pixel for pixel.
+TEST_F(MarqueeTest, TransparentShowsTheParentsPaintBevelAndCaption) {
+  TPanel* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(40, 50, 300, 120);
+  panel->SetBevelWidth(2);
+  panel->SetCaption(u"Busy downloading");
+  ShowForm();
+  const kx::Image alone = kx::headless::Screenshot();
+
+  TMarquee* m = new TMarquee(form);
+  m->SetParent(panel);
+  m->SetBounds(0, 0, 300, 120);
+  m->SetTransparent(true);
+  m->SetAnimate(false);
+  m->Bullets()->SetColor(clNone);
+  m->Bullets()->SetBorderColor(clNone);
+  kx::headless::Tick(0);
+  const kx::Image covered = kx::headless::Screenshot();
+  int differing = 0, ink = 0;
+  for (int y = 50; y < 170; ++y)
+    for (int x = 40; x < 340; ++x) {
+      differing += covered.At(x, y) != alone.At(x, y);
+      ink += GetRValue(alone.ColorAt(x, y)) < 100;
+    }
+  EXPECT_GT(ink, 30);  // the caption is there to be seen
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(covered.ColorAt(100, 50), alone.ColorAt(100, 50));  // the bevel's top edge
 }
 
 TEST_F(MarqueeTest, ShapesAndCustomDots) {
