@@ -471,18 +471,43 @@ void TBackgroundFill::DrawGradientBackGround(TGPGraphics* g, const TGPRectF& S, 
   PaintGradient(g, path.get(), S, kind, c1, c2, o1, o2, hatch, texture, mirror);
 }
 
+namespace {
+
+// Placement runs in 64 bits and saturates at 2^30 pixels either way, far beyond any
+// surface: offsets, sizes and shadow-shrunk rectangles read from an ini section or a
+// clipboard copy cannot overflow, and the width of a rectangle between two saturated
+// coordinates still fits an int.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
+
+int64_t Saturate(int64_t v) {
+  return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+// Rounded to the nearest integer (halves to even), saturated; NaN counts as 0.
+int64_t SaturateRound(double v) {
+  if (!(v == v)) return 0;
+  return int64_t(
+      std::nearbyint(std::clamp(v, double(-kCoordinateLimit), double(kCoordinateLimit))));
+}
+
+}  // namespace
+
 void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TGPRectF& R, int w,
                                    int h, TFillPicturePosition position, int left, int top,
                                    bool aspectRatio, TPictureMode aspectMode) {
-  int L = int(std::nearbyint(R.X)), T = int(std::nearbyint(R.Y));
-  int Rt = L + int(std::nearbyint(R.Width)), B = T + int(std::nearbyint(R.Height));
+  int64_t L = SaturateRound(R.X), T = SaturateRound(R.Y);
+  int64_t Rt = L + SaturateRound(R.Width), B = T + SaturateRound(R.Height);
   if (position != ppCustom) {
     L += left, Rt += left;
     T += top, B += top;
   }
-  const int Lc = L + (Rt - L - w) / 2;
-  const int Tc = T + (B - T - h) / 2;
-  auto draw = [&](int x, int y) { picture->GPDraw(g, TRect{x, y, x + w, y + h}); };
+  const int64_t W = w, H = h;
+  const int64_t Lc = L + (Rt - L - W) / 2;
+  const int64_t Tc = T + (B - T - H) / 2;
+  auto draw = [&](int64_t x, int64_t y) {
+    picture->GPDraw(
+        g, TRect{int(Saturate(x)), int(Saturate(y)), int(Saturate(x + W)), int(Saturate(y + H))});
+  };
   switch (position) {
     case ppTopLeft:
       draw(L, T);
@@ -491,16 +516,16 @@ void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TG
       draw(Lc, T);
       break;
     case ppTopRight:
-      draw(Rt - w, T);
+      draw(Rt - W, T);
       break;
     case ppBottomLeft:
-      draw(L, B - h);
+      draw(L, B - H);
       break;
     case ppBottomCenter:
-      draw(Lc, B - h);
+      draw(Lc, B - H);
       break;
     case ppBottomRight:
-      draw(Rt - w, B - h);
+      draw(Rt - W, B - H);
       break;
     case ppCenterLeft:
       draw(L, Tc);
@@ -509,16 +534,18 @@ void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TG
       draw(Lc, Tc);
       break;
     case ppCenterRight:
-      draw(Rt - w, Tc);
+      draw(Rt - W, Tc);
       break;
     case ppCustom:
       draw(left, top);
       break;
     case ppTiled:
-      picture->FillRect(g, TGPRectF{float(L), float(T), float(Rt - L), float(B - T)});
+      picture->FillRect(
+          g, TGPRectF{float(Saturate(L)), float(Saturate(T)), float(Saturate(Rt) - Saturate(L)),
+                      float(Saturate(B) - Saturate(T))});
       break;
     case ppStretched: {
-      double tw = Rt - L, th = B - T, fw = tw, fh = th;
+      double tw = double(Rt - L), th = double(B - T), fw = tw, fh = th;
       if (aspectRatio) {
         if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) {
           fw = fh = 0;
@@ -530,9 +557,11 @@ void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TG
           fw = tw, fh = tw * h / w;
         }
       }
-      int x = int(std::nearbyint(L + (tw - fw) / 2)), y = int(std::nearbyint(T + (th - fh) / 2));
-      int dw = int(std::nearbyint(fw)), dh = int(std::nearbyint(fh));
-      if (dw > 0 && dh > 0) picture->GPDraw(g, TRect{x, y, x + dw, y + dh});
+      const int64_t x = SaturateRound(double(L) + (tw - fw) / 2);
+      const int64_t y = SaturateRound(double(T) + (th - fh) / 2);
+      const int64_t dw = SaturateRound(fw), dh = SaturateRound(fh);
+      if (dw > 0 && dh > 0)
+        picture->GPDraw(g, TRect{int(x), int(y), int(Saturate(x + dw)), int(Saturate(y + dh))});
       break;
     }
   }

@@ -364,6 +364,16 @@ namespace {
 // Paints `src` scaled from its (sx, sy, sw, sh) part into the logical rectangle dest.
 void PaintImage(cairo_t* cr, cairo_surface_t* src, const TGPRectF& dest, double sx, double sy,
                 double sw, double sh) {
+  // A destination wholly outside the clip shows nothing; far away, its placement would
+  // not even fit the rasteriser's fixed-point transform and would put the whole surface
+  // into an error state.
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  const double x0 = std::min(double(dest.X), double(dest.X) + dest.Width);
+  const double x1 = std::max(double(dest.X), double(dest.X) + dest.Width);
+  const double y0 = std::min(double(dest.Y), double(dest.Y) + dest.Height);
+  const double y1 = std::max(double(dest.Y), double(dest.Y) + dest.Height);
+  if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
   cairo_save(cr);
   cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
   cairo_clip(cr);
