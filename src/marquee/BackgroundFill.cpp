@@ -638,6 +638,8 @@ TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacit
   const uint8_t opacityMirror = Effective(aOpacityMirror, FOpacityMirror);
   const uint8_t opacityMirrorTo = Effective(aOpacityMirrorTo, FOpacityMirrorTo);
   if (!g) return R;
+  if (!WorthKeeping())
+    return Paint(g, R, borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo);
   const TPaintCache::Key key{
       R,
       {borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo},
@@ -659,6 +661,19 @@ TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacit
   FPaintCache->result = result;
   FPaintCache->focusRect = FFocusRect;
   return result;
+}
+
+// Fills that compute their pixels (path gradients, gradients across the diagonal) or
+// decode pictures are kept between paints; the plain ones paint directly, faster than a
+// kept layer would save and without holding one.
+bool TBackgroundFill::WorthKeeping() const {
+  auto costly = [](TGradientType kind) {
+    return kind == gtRadial || kind == gtForwardDiagonal || kind == gtBackwardDiagonal ||
+           kind == gtAngle || kind == gtTexture;
+  };
+  return (FShadowOffset > 0 && FShadowColor != clNone) || FGlow != gmNone || !FPicture->Empty() ||
+         !FBackGroundPicture->Empty() || costly(FGradientType) ||
+         (FColorMirror != clNone && costly(FGradientMirrorType));
 }
 
 TGPRectF TBackgroundFill::Paint(TGPGraphics* g, TGPRectF R, uint8_t borderOpacity, uint8_t opacity,

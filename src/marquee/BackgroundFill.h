@@ -78,9 +78,9 @@ class TBackgroundFill : public TPersistent {
 
   // Paints into R; an opacity argument below 255 overrides its property for this call.
   // Returns R less the shadow. Without a surface nothing is drawn and R comes back.
-  // What a paint drew is kept and composited again by the next paint with the same
-  // settings, rectangle, opacities and smoothing mode on a surface placed the same way;
-  // any change of a setting (NotifyChange) drops it.
+  // Unless the fill is a plain one, what a paint drew is kept and composited again by the
+  // next paint with the same settings, rectangle, opacities and smoothing mode on a
+  // surface placed the same way; any change of a setting (NotifyChange) drops it.
   TGPRectF Fill(TGPGraphics* graphics, TGPRectF R, uint8_t borderOpacity = 255,
                 uint8_t opacity = 255, uint8_t opacityTo = 255, uint8_t opacityMirror = 255,
                 uint8_t opacityMirrorTo = 255);
@@ -210,6 +210,7 @@ class TBackgroundFill : public TPersistent {
     NotifyChange();
   }
   struct TPaintCache;
+  bool WorthKeeping() const;
   TGPRectF Paint(TGPGraphics* g, TGPRectF R, uint8_t borderOpacity, uint8_t opacity,
                  uint8_t opacityTo, uint8_t opacityMirror, uint8_t opacityMirrorTo);
   void PictureChanged(TObject* sender);
