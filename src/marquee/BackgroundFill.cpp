@@ -1,5 +1,6 @@
 #include "marquee/BackgroundFill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/IniFiles.h"
@@ -189,6 +190,8 @@ void TBackgroundFill::PictureChanged(TObject*) {
 }
 
 void TBackgroundFill::NotifyChange() {
+  // Every change of a setting passes here, inside BeginUpdate too.
+  FPaintCache.reset();
   if (FOnChange && FUpdateCount == 0) FOnChange(this);
 }
 
@@ -468,18 +471,43 @@ void TBackgroundFill::DrawGradientBackGround(TGPGraphics* g, const TGPRectF& S, 
   PaintGradient(g, path.get(), S, kind, c1, c2, o1, o2, hatch, texture, mirror);
 }
 
+namespace {
+
+// Placement runs in 64 bits and saturates at 2^30 pixels either way, far beyond any
+// surface: offsets, sizes and shadow-shrunk rectangles read from an ini section or a
+// clipboard copy cannot overflow, and the width of a rectangle between two saturated
+// coordinates still fits an int.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
+
+int64_t Saturate(int64_t v) {
+  return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
+
+// Rounded to the nearest integer (halves to even), saturated; NaN counts as 0.
+int64_t SaturateRound(double v) {
+  if (!(v == v)) return 0;
+  return int64_t(
+      std::nearbyint(std::clamp(v, double(-kCoordinateLimit), double(kCoordinateLimit))));
+}
+
+}  // namespace
+
 void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TGPRectF& R, int w,
                                    int h, TFillPicturePosition position, int left, int top,
                                    bool aspectRatio, TPictureMode aspectMode) {
-  int L = int(std::nearbyint(R.X)), T = int(std::nearbyint(R.Y));
-  int Rt = L + int(std::nearbyint(R.Width)), B = T + int(std::nearbyint(R.Height));
+  int64_t L = SaturateRound(R.X), T = SaturateRound(R.Y);
+  int64_t Rt = L + SaturateRound(R.Width), B = T + SaturateRound(R.Height);
   if (position != ppCustom) {
     L += left, Rt += left;
     T += top, B += top;
   }
-  const int Lc = L + (Rt - L - w) / 2;
-  const int Tc = T + (B - T - h) / 2;
-  auto draw = [&](int x, int y) { picture->GPDraw(g, TRect{x, y, x + w, y + h}); };
+  const int64_t W = w, H = h;
+  const int64_t Lc = L + (Rt - L - W) / 2;
+  const int64_t Tc = T + (B - T - H) / 2;
+  auto draw = [&](int64_t x, int64_t y) {
+    picture->GPDraw(
+        g, TRect{int(Saturate(x)), int(Saturate(y)), int(Saturate(x + W)), int(Saturate(y + H))});
+  };
   switch (position) {
     case ppTopLeft:
       draw(L, T);
@@ -488,16 +516,16 @@ void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TG
       draw(Lc, T);
       break;
     case ppTopRight:
-      draw(Rt - w, T);
+      draw(Rt - W, T);
       break;
     case ppBottomLeft:
-      draw(L, B - h);
+      draw(L, B - H);
       break;
     case ppBottomCenter:
-      draw(Lc, B - h);
+      draw(Lc, B - H);
       break;
     case ppBottomRight:
-      draw(Rt - w, B - h);
+      draw(Rt - W, B - H);
       break;
     case ppCenterLeft:
       draw(L, Tc);
@@ -506,16 +534,18 @@ void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TG
       draw(Lc, Tc);
       break;
     case ppCenterRight:
-      draw(Rt - w, Tc);
+      draw(Rt - W, Tc);
       break;
     case ppCustom:
       draw(left, top);
       break;
     case ppTiled:
-      picture->FillRect(g, TGPRectF{float(L), float(T), float(Rt - L), float(B - T)});
+      picture->FillRect(
+          g, TGPRectF{float(Saturate(L)), float(Saturate(T)), float(Saturate(Rt) - Saturate(L)),
+                      float(Saturate(B) - Saturate(T))});
       break;
     case ppStretched: {
-      double tw = Rt - L, th = B - T, fw = tw, fh = th;
+      double tw = double(Rt - L), th = double(B - T), fw = tw, fh = th;
       if (aspectRatio) {
         if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) {
           fw = fh = 0;
@@ -527,9 +557,11 @@ void TBackgroundFill::PlacePicture(TGPGraphics* g, TGPPicture* picture, const TG
           fw = tw, fh = tw * h / w;
         }
       }
-      int x = int(std::nearbyint(L + (tw - fw) / 2)), y = int(std::nearbyint(T + (th - fh) / 2));
-      int dw = int(std::nearbyint(fw)), dh = int(std::nearbyint(fh));
-      if (dw > 0 && dh > 0) picture->GPDraw(g, TRect{x, y, x + dw, y + dh});
+      const int64_t x = SaturateRound(double(L) + (tw - fw) / 2);
+      const int64_t y = SaturateRound(double(T) + (th - fh) / 2);
+      const int64_t dw = SaturateRound(fw), dh = SaturateRound(fh);
+      if (dw > 0 && dh > 0)
+        picture->GPDraw(g, TRect{int(x), int(y), int(Saturate(x + dw)), int(Saturate(y + dh))});
       break;
     }
   }
@@ -579,6 +611,24 @@ void TBackgroundFill::DrawGlow(TGPGraphics* g, const TGPRectF& R) {
   g->ResetClip();
 }
 
+// The last paint: what it drew, and everything besides the settings that it depended on.
+// Picture transparency is part of the key because its setters do not notify the fill.
+struct TBackgroundFill::TPaintCache {
+  struct Key {
+    TGPRectF rect;
+    uint8_t opacities[5];
+    int smoothingMode;
+    bool pictureTransparent[2];
+    TTransparentMode pictureTransparentMode[2];
+    TColor pictureTransparentColor[2];
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  Key key;
+  TGPRectF result;
+  TGPRectF focusRect;
+  TGPLayer layer;
+};
+
 TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacity, uint8_t aOpacity,
                                uint8_t aOpacityTo, uint8_t aOpacityMirror,
                                uint8_t aOpacityMirrorTo) {
@@ -588,7 +638,46 @@ TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacit
   const uint8_t opacityMirror = Effective(aOpacityMirror, FOpacityMirror);
   const uint8_t opacityMirrorTo = Effective(aOpacityMirrorTo, FOpacityMirrorTo);
   if (!g) return R;
+  if (!WorthKeeping())
+    return Paint(g, R, borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo);
+  const TPaintCache::Key key{
+      R,
+      {borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo},
+      g->GetSmoothingMode(),
+      {FPicture->Transparent(), FBackGroundPicture->Transparent()},
+      {FPicture->BitmapTransparentMode(), FBackGroundPicture->BitmapTransparentMode()},
+      {FPicture->BitmapTransparentColor(), FBackGroundPicture->BitmapTransparentColor()}};
+  if (FPaintCache && FPaintCache->key == key && g->DrawLayer(FPaintCache->layer)) {
+    FFocusRect = FPaintCache->focusRect;
+    return FPaintCache->result;
+  }
+  if (!g->BeginLayer())
+    return Paint(g, R, borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo);
+  const TGPRectF result =
+      Paint(g, R, borderOpacity, opacity, opacityTo, opacityMirror, opacityMirrorTo);
+  if (!FPaintCache) FPaintCache = std::make_unique<TPaintCache>();
+  g->EndLayer(&FPaintCache->layer);
+  FPaintCache->key = key;
+  FPaintCache->result = result;
+  FPaintCache->focusRect = FFocusRect;
+  return result;
+}
 
+// Fills that compute their pixels (path gradients, gradients across the diagonal) or
+// decode pictures are kept between paints; the plain ones paint directly, faster than a
+// kept layer would save and without holding one.
+bool TBackgroundFill::WorthKeeping() const {
+  auto costly = [](TGradientType kind) {
+    return kind == gtRadial || kind == gtForwardDiagonal || kind == gtBackwardDiagonal ||
+           kind == gtAngle || kind == gtTexture;
+  };
+  return (FShadowOffset > 0 && FShadowColor != clNone) || FGlow != gmNone || !FPicture->Empty() ||
+         !FBackGroundPicture->Empty() || costly(FGradientType) ||
+         (FColorMirror != clNone && costly(FGradientMirrorType));
+}
+
+TGPRectF TBackgroundFill::Paint(TGPGraphics* g, TGPRectF R, uint8_t borderOpacity, uint8_t opacity,
+                                uint8_t opacityTo, uint8_t opacityMirror, uint8_t opacityMirrorTo) {
   const bool lineCase = R.Height == 1 || R.Width == 1;
   if (lineCase) {
     if (FBorderWidth > 0 && FBorderColor != clNone) {
@@ -680,11 +769,14 @@ TGPRectF TBackgroundFill::Fill(TGPGraphics* g, TGPRectF R, uint8_t aBorderOpacit
 
   DrawGlow(g, R);
 
-  // Focus outline, drawn without anti-aliasing.
+  // Focus outline, drawn without anti-aliasing. Inside a border as wide as the rounding
+  // or wider the radius would be negative: its corners are square, as with radius 0
+  // (a negative radius would run each edge one pixel past its corner).
   const float b = float(FBorderWidth);
   FFocusRect = TGPRectF{R.X + b, R.Y + b, R.Width - 2 * b, R.Height - 2 * b};
   if (FFocus) {
-    if (auto outline = RoundedPath(FFocusRect, float(FRounding) - b, FRoundingType)) {
+    const float radius = std::max(float(FRounding) - b, 0.0f);
+    if (auto outline = RoundedPath(FFocusRect, radius, FRoundingType)) {
       SmoothingScope aliased(g, SmoothingModeDefault);
       TGPPen pen(ArgbFromColor(opacity, FFocusColor), 1);
       pen.SetDashStyle(DashStyleDot);
@@ -813,7 +905,8 @@ void TBackgroundFill::SaveToFile(TCustomIniFile* ini, const std::string& section
 // field (one-byte fields keep the low byte); one change notification at the end. The key
 // "PictureSize" holds the picture text's length in a saved section (it is written twice),
 // so it is read only as that length and PictureSize keeps its value. A length of 0 that is
-// present in the section means an empty picture; a missing length leaves the picture.
+// present in the section means an empty picture; a missing length or a missing picture
+// text leaves the picture.
 bool TBackgroundFill::LoadFromFile(TCustomIniFile* ini, const std::string& section) {
   if (!ini) return false;
   const std::u16string s = kx::Utf8ToUtf16(section);
@@ -867,6 +960,8 @@ bool TBackgroundFill::LoadFromFile(TCustomIniFile* ini, const std::string& secti
       if (!picture->Empty()) picture->Clear();
       return true;
     }
+    // A length without its text is a key that went missing: the picture stays.
+    if (!ini->ValueExists(s, U(textKey))) return true;
     std::string text = kx::Utf16ToUtf8(ini->ReadString(s, U(textKey), u""));
     if (text.size() > size_t(n)) text.resize(size_t(n));
     std::string bytes;
@@ -930,12 +1025,14 @@ bool TBackgroundFill::LoadFromClipBoard() {
   if (format == 0 || !IsClipboardFormatAvailable(format)) return false;
   std::optional<std::string> bytes = kx::GetClipboardBytes(format);
   if (!bytes) return false;
+  // The copy is read into a scratch fill that starts as this one, so that a copy broken
+  // part-way changes nothing here; a whole copy is taken over with one notification.
+  TBackgroundFill scratch;
+  scratch.Assign(this);
   TSaver saver(nullptr);
-  saver.SetSaveObject(this);
-  ++FUpdateCount;
+  saver.SetSaveObject(&scratch);
   TLayoutError err;
-  bool ok = ReadObjectText(*bytes, &saver, &err);
-  --FUpdateCount;
-  NotifyChange();
-  return ok;
+  if (!ReadObjectText(*bytes, &saver, &err)) return false;
+  Assign(&scratch);
+  return true;
 }

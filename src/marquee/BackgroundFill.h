@@ -78,6 +78,9 @@ class TBackgroundFill : public TPersistent {
 
   // Paints into R; an opacity argument below 255 overrides its property for this call.
   // Returns R less the shadow. Without a surface nothing is drawn and R comes back.
+  // Unless the fill is a plain one, what a paint drew is kept and composited again by the
+  // next paint with the same settings, rectangle, opacities and smoothing mode on a
+  // surface placed the same way; any change of a setting (NotifyChange) drops it.
   TGPRectF Fill(TGPGraphics* graphics, TGPRectF R, uint8_t borderOpacity = 255,
                 uint8_t opacity = 255, uint8_t opacityTo = 255, uint8_t opacityMirror = 255,
                 uint8_t opacityMirrorTo = 255);
@@ -95,7 +98,9 @@ class TBackgroundFill : public TPersistent {
 
   // Persistence: one ini section, or the clipboard under the format "GDI+ Fill".
   // LoadFromFile reports false when a picture text held something other than hex digits
-  // ("No Hex-Number"); the keys read before it keep their new values.
+  // ("No Hex-Number"); the keys read before it keep their new values. LoadFromClipBoard
+  // takes a copy whole or not at all: false, with nothing changed and no OnChange, when
+  // the format is absent or the copy cannot be read to its end.
   void SaveToFile(const std::string& fileName, const std::string& section);
   bool LoadFromFile(const std::string& fileName, const std::string& section);
   void SaveToFile(TCustomIniFile* ini, const std::string& section);
@@ -204,6 +209,10 @@ class TBackgroundFill : public TPersistent {
     field = value;
     NotifyChange();
   }
+  struct TPaintCache;
+  bool WorthKeeping() const;
+  TGPRectF Paint(TGPGraphics* g, TGPRectF R, uint8_t borderOpacity, uint8_t opacity,
+                 uint8_t opacityTo, uint8_t opacityMirror, uint8_t opacityMirrorTo);
   void PictureChanged(TObject* sender);
   void FillRadial(TGPGraphics* g, const TGPRectF& S, TColor c1, TColor c2, uint8_t o1, uint8_t o2,
                   bool top, int r, TFillRoundingType t);
@@ -259,4 +268,5 @@ class TBackgroundFill : public TPersistent {
   bool FPictureAspectRatio = false;
   TPictureMode FBackGroundPictureAspectMode = pmStretch;
   TPictureMode FPictureAspectMode = pmStretch;
+  std::unique_ptr<TPaintCache> FPaintCache;
 };

@@ -326,6 +326,9 @@ TGPPathGradientBrush::TGPPathGradientBrush(const TGPGraphicsPath* path) {
       sx += a.x, sy += a.y, ++n;
     }
   }
+  for (const auto& fig : outlines_)
+    for (size_t i = 0; i < fig.size(); ++i)
+      edges_.push_back({fig[i], fig[(i + 1) % fig.size()]});
   minX_ = minY_ = std::numeric_limits<double>::infinity();
   maxX_ = maxY_ = -std::numeric_limits<double>::infinity();
   for (const auto& fig : outlines_)
@@ -385,10 +388,20 @@ _cairo_pattern* TGPPathGradientBrush::Native() const {
 
 namespace {
 
+// std::lround for the channel values here (0 to 255), without the library call: halves
+// away from zero. Truncation is the floor of a non-negative value and the fraction it
+// leaves is exact.
+inline uint32_t RoundChannel(double v) {
+  if (!(v >= 0)) return uint32_t(std::lround(v));
+  const uint32_t i = uint32_t(v);
+  return v - double(i) >= 0.5 ? i + 1 : i;
+}
+
 ARGB Lerp(ARGB a, ARGB b, double t) {
+  if (a == b) return a;
   auto ch = [&](int shift) {
     double x = double((a >> shift) & 255), y = double((b >> shift) & 255);
-    return uint32_t(std::lround(x + (y - x) * t)) & 255;
+    return RoundChannel(x + (y - x) * t) & 255;
   };
   return ch(24) << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
 }
@@ -397,7 +410,9 @@ ARGB Lerp(ARGB a, ARGB b, double t) {
 
 // The first crossing of the ray from the centre through (x, y) with the outline gives the
 // pixel's position; per-point surround colours blend along the edge that was crossed.
-ARGB TGPPathGradientBrush::ColorAt(double x, double y) const {
+// Among equally near crossings the first edge in outline order counts.
+ARGB TGPPathGradientBrush::ColorAt(double x, double y, const uint32_t* candidates,
+                                   size_t count) const {
   const double cx = center_.X, cy = center_.Y;
   const double dx = x - cx, dy = y - cy;
   double s;
@@ -406,26 +421,23 @@ ARGB TGPPathGradientBrush::ColorAt(double x, double y) const {
     s = 1;
   } else {
     double best = std::numeric_limits<double>::infinity();
-    for (const auto& fig : outlines_) {
-      const size_t n = fig.size();
-      for (size_t i = 0; i < n; ++i) {
-        const Vertex& a = fig[i];
-        const Vertex& b = fig[(i + 1) % n];
-        const double ex = b.x - a.x, ey = b.y - a.y;
-        const double det = dy * ex - dx * ey;
-        if (std::fabs(det) < 1e-12) continue;
-        const double wx = a.x - cx, wy = a.y - cy;
-        const double t = (wy * ex - wx * ey) / det;
-        const double u = (dx * wy - dy * wx) / det;
-        if (t <= 0 || u < 0 || u > 1 || t >= best) continue;
-        best = t;
-        if (surround_.size() > 1) {
-          auto at = [&](int index) {
-            size_t k = size_t(std::max(index, 0));
-            return k < surround_.size() ? surround_[k] : surround_.back();
-          };
-          outer = Lerp(at(a.pointIndex), at(b.pointIndex), u);
-        }
+    for (size_t k = 0; k < count; ++k) {
+      const Vertex& a = edges_[candidates[k]].a;
+      const Vertex& b = edges_[candidates[k]].b;
+      const double ex = b.x - a.x, ey = b.y - a.y;
+      const double det = dy * ex - dx * ey;
+      if (std::fabs(det) < 1e-12) continue;
+      const double wx = a.x - cx, wy = a.y - cy;
+      const double t = (wy * ex - wx * ey) / det;
+      const double u = (dx * wy - dy * wx) / det;
+      if (t <= 0 || u < 0 || u > 1 || t >= best) continue;
+      best = t;
+      if (surround_.size() > 1) {
+        auto at = [&](int index) {
+          size_t i = size_t(std::max(index, 0));
+          return i < surround_.size() ? surround_[i] : surround_.back();
+        };
+        outer = Lerp(at(a.pointIndex), at(b.pointIndex), u);
       }
     }
     if (!(best >= 1)) return 0;  // outside the outline, or no crossing
@@ -443,6 +455,69 @@ ARGB TGPPathGradientBrush::ColorAt(double x, double y) const {
   }
   return Lerp(outer, centerColor_, s);
 }
+
+namespace {
+
+// The edges that a ray from a centre can cross, by the ray's direction. Directions are
+// measured by a pseudo-angle, a cheap monotonic stand-in for the angle (0 to 4 for a whole
+// turn), and cut into buckets; an edge is listed in every bucket its angular extent
+// touches, one more on either side against rounding. An edge whose line runs through the
+// centre is listed everywhere, one of no length nowhere. Lists keep the outline order of
+// the edges.
+class AngularIndex {
+ public:
+  static constexpr int kBuckets = 2048;
+
+  template <class Edges>
+  AngularIndex(const Edges& edges, double cx, double cy) : buckets_(kBuckets) {
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const double ax = edges[i].a.x - cx, ay = edges[i].a.y - cy;
+      const double bx = edges[i].b.x - cx, by = edges[i].b.y - cy;
+      // An edge of no length is never crossed (its determinant is 0).
+      if (ax == bx && ay == by) continue;
+      const double cross = ax * by - ay * bx;
+      const double scale = std::fabs(ax * bx) + std::fabs(ay * by) + 1e-300;
+      if (std::fabs(cross) <= 1e-9 * scale || (ax == 0 && ay == 0) || (bx == 0 && by == 0)) {
+        AddRange(uint32_t(i), 0, kBuckets - 1);
+        continue;
+      }
+      // The shorter way round from one end's direction to the other's, counter-clockwise.
+      double from = Pseudo(ax, ay), to = Pseudo(bx, by);
+      if (cross < 0) std::swap(from, to);
+      int first = Bucket(from) - 1, last = Bucket(to) + 1;
+      if (last < first) last += kBuckets;
+      if (last - first >= kBuckets - 1)
+        AddRange(uint32_t(i), 0, kBuckets - 1);
+      else
+        AddRange(uint32_t(i), first, last);
+    }
+  }
+
+  const std::vector<uint32_t>& At(double dx, double dy) const {
+    if (dx == 0 && dy == 0) return buckets_[0];  // the centre itself needs no edge
+    return buckets_[size_t(Bucket(Pseudo(dx, dy)))];
+  }
+
+ private:
+  static double Pseudo(double dx, double dy) {
+    if (dy >= 0) return dx >= 0 ? dy / (dx + dy) : 1 - dx / (dy - dx);
+    return dx < 0 ? 2 - dy / (-dx - dy) : 3 + dx / (dx - dy);
+  }
+  static int Bucket(double p) {
+    const int b = int(p * (kBuckets / 4.0));
+    return std::clamp(b, 0, kBuckets - 1);
+  }
+  void AddRange(uint32_t edge, int first, int last) {
+    for (int b = first; b <= last; ++b) {
+      std::vector<uint32_t>& list = buckets_[size_t((b % kBuckets + kBuckets) % kBuckets)];
+      if (list.empty() || list.back() != edge) list.push_back(edge);
+    }
+  }
+
+  std::vector<std::vector<uint32_t>> buckets_;
+};
+
+}  // namespace
 
 _cairo_pattern* TGPPathGradientBrush::NativeFor(double x0, double y0, double x1, double y1) const {
   if (outlines_.empty()) return nullptr;
@@ -464,10 +539,13 @@ _cairo_pattern* TGPPathGradientBrush::NativeFor(double x0, double y0, double x1,
   }
   uint8_t* data = cairo_image_surface_get_data(img);
   const int stride = cairo_image_surface_get_stride(img);
+  const AngularIndex index(edges_, center_.X, center_.Y);
   for (int py = 0; py < h; ++py) {
     uint32_t* row = reinterpret_cast<uint32_t*>(data + py * stride);
     for (int px = 0; px < w; ++px) {
-      ARGB c = ColorAt(bx0 + px + 0.5, by0 + py + 0.5);
+      const double x = bx0 + px + 0.5, y = by0 + py + 0.5;
+      const std::vector<uint32_t>& edges = index.At(x - center_.X, y - center_.Y);
+      ARGB c = ColorAt(x, y, edges.data(), edges.size());
       uint32_t a = c >> 24;
       auto ch = [&](int shift) { return (((c >> shift) & 255) * a + 127) / 255; };
       row[px] = a << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);

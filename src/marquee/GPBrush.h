@@ -101,7 +101,8 @@ class TGPLinearGradientBrush : public TGPBrush {
 // A gradient from a centre point to the outline of a path. Each pixel takes the colour of
 // its position on the ray from the centre through it: 0 where the ray meets the outline,
 // 1 at the centre. Outside the outline it paints nothing (clamp). The pixels are computed
-// for the area being painted.
+// for the area being painted; each ray is tested only against the outline edges whose
+// directions, seen from the centre, can hold it.
 class TGPPathGradientBrush : public TGPBrush {
  public:
   explicit TGPPathGradientBrush(const TGPGraphicsPath* path);
@@ -124,8 +125,13 @@ class TGPPathGradientBrush : public TGPBrush {
     double x, y;
     int pointIndex;  // the path point it comes from
   };
-  ARGB ColorAt(double x, double y) const;
+  struct Edge {
+    Vertex a, b;
+  };
+  // The colour at (x, y), testing the edges listed (indices into edges_, ascending).
+  ARGB ColorAt(double x, double y, const uint32_t* candidates, size_t count) const;
   std::vector<std::vector<Vertex>> outlines_;  // flattened figures
+  std::vector<Edge> edges_;                    // every figure's edges, closing ones included
   size_t pathPointCount_ = 0;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   TGPPointF center_{};

@@ -51,6 +51,72 @@ TGPGraphics::~TGPGraphics() {
   if (cr_) cairo_destroy(cr_);
 }
 
+TGPLayer::~TGPLayer() {
+  Clear();
+}
+
+void TGPLayer::Clear() {
+  if (pattern_) cairo_pattern_destroy(pattern_);
+  pattern_ = nullptr;
+}
+
+void TGPGraphics::Placement(double out[TGPLayer::kPlacementSize]) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  cairo_surface_t* target = cairo_get_target(cr_);
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+  const double values[TGPLayer::kPlacementSize] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ox,
+                                                   oy,   sx,   sy,   x0,   y0,   x1,   y1};
+  std::copy(values, values + TGPLayer::kPlacementSize, out);
+}
+
+// The group's own saved state stands below the base state that ResetClip returns to, so
+// clipping inside the layer never reaches past it.
+bool TGPGraphics::BeginLayer() {
+  if (!cr_ || cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_push_group(cr_);
+  Begin();
+  ++layerDepth_;
+  return true;
+}
+
+void TGPGraphics::EndLayer(TGPLayer* layer) {
+  if (!cr_ || layerDepth_ == 0) return;
+  --layerDepth_;
+  cairo_restore(cr_);
+  cairo_pattern_t* p = cairo_pop_group(cr_);
+  if (cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS) {
+    cairo_save(cr_);
+    cairo_set_source(cr_, p);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+  if (layer) {
+    layer->Clear();
+    if (cairo_pattern_status(p) == CAIRO_STATUS_SUCCESS) {
+      layer->pattern_ = cairo_pattern_reference(p);
+      Placement(layer->placement_);
+    }
+  }
+  cairo_pattern_destroy(p);
+}
+
+bool TGPGraphics::DrawLayer(const TGPLayer& layer) {
+  if (!cr_ || layer.Empty()) return false;
+  double here[TGPLayer::kPlacementSize];
+  Placement(here);
+  if (!std::equal(here, here + TGPLayer::kPlacementSize, layer.placement_)) return false;
+  cairo_save(cr_);
+  cairo_set_source(cr_, layer.pattern_);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  return true;
+}
+
 Status TGPGraphics::SetSmoothingMode(int mode) {
   if (mode < 0 || mode > 5) return Keep(InvalidParameter);
   smoothingMode_ = mode;
@@ -76,6 +142,54 @@ void EllipsePath(cairo_t* cr, double x, double y, double w, double h) {
 
 bool Finite(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// The pixels of a one-pixel dotted outline drawn without anti-aliasing, as 1 x 1 squares
+// added to the current path: every other pixel that the flattened outline passes through,
+// counted along each figure from its start. Counting pixels, not lengths, keeps straight
+// edges, corners and arcs alike alternating; dash ends measured along the outline would
+// fall on pixel centres, where the rasteriser joins neighbouring dots into a solid line.
+void AddDotPixels(cairo_t* cr, const cairo_path_t* flat) {
+  long count = 0;
+  bool havePixel = false;
+  double lastX = 0, lastY = 0, firstX = 0, firstY = 0;  // pixel indices
+  double curX = 0, curY = 0, startX = 0, startY = 0;    // outline points
+  auto visit = [&](double x, double y, bool closing) {
+    const double px = std::floor(x), py = std::floor(y);
+    if (havePixel && px == lastX && py == lastY) return;
+    if (closing && px == firstX && py == firstY) return;
+    if (!havePixel) firstX = px, firstY = py;
+    havePixel = true;
+    lastX = px, lastY = py;
+    if (count++ % 2 == 0) cairo_rectangle(cr, px, py, 1, 1);
+  };
+  auto walk = [&](double x, double y, bool closing) {
+    const double dx = x - curX, dy = y - curY;
+    const double steps = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
+    if (steps > 1 << 20) return;  // far beyond any surface
+    for (double i = 1; i <= steps; ++i)
+      visit(curX + dx * i / steps, curY + dy * i / steps, closing);
+    curX = x, curY = y;
+  };
+  for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+    const cairo_path_data_t* d = &flat->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        count = 0, havePixel = false;
+        curX = startX = d[1].point.x, curY = startY = d[1].point.y;
+        break;
+      case CAIRO_PATH_LINE_TO:
+        if (!havePixel) visit(curX, curY, false);
+        walk(d[1].point.x, d[1].point.y, false);
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        if (!havePixel) visit(curX, curY, false);
+        walk(startX, startY, true);
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -110,6 +224,15 @@ Status TGPGraphics::Stroke(const TGPPen* pen, F&& buildPath) {
   if (w <= 0) w = 1;
   cairo_set_antialias(cr_, Antialias(smoothingMode_));
   cairo_set_source(cr_, p);
+  if (pen->GetDashStyle() == DashStyleDot && w <= 1 &&
+      Antialias(smoothingMode_) == CAIRO_ANTIALIAS_NONE) {
+    cairo_path_t* flat = cairo_copy_path_flat(cr_);
+    cairo_new_path(cr_);
+    if (flat->status == CAIRO_STATUS_SUCCESS) AddDotPixels(cr_, flat);
+    cairo_path_destroy(flat);
+    cairo_fill(cr_);
+    return Ok;
+  }
   cairo_set_line_width(cr_, w);
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
@@ -241,6 +364,16 @@ namespace {
 // Paints `src` scaled from its (sx, sy, sw, sh) part into the logical rectangle dest.
 void PaintImage(cairo_t* cr, cairo_surface_t* src, const TGPRectF& dest, double sx, double sy,
                 double sw, double sh) {
+  // A destination wholly outside the clip shows nothing; far away, its placement would
+  // not even fit the rasteriser's fixed-point transform and would put the whole surface
+  // into an error state.
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  const double x0 = std::min(double(dest.X), double(dest.X) + dest.Width);
+  const double x1 = std::max(double(dest.X), double(dest.X) + dest.Width);
+  const double y0 = std::min(double(dest.Y), double(dest.Y) + dest.Height);
+  const double y1 = std::max(double(dest.Y), double(dest.Y) + dest.Height);
+  if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) return;
   cairo_save(cr);
   cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
   cairo_clip(cr);

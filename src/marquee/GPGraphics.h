@@ -18,6 +18,7 @@
 
 struct _cairo;
 struct _cairo_surface;
+struct _cairo_pattern;
 
 // A rectangle in device units (pixels), origin top-left.
 struct TGPRectF {
@@ -183,6 +184,27 @@ class TGPBase {
   virtual ~TGPBase() = default;
 };
 
+// What a run of drawing operations left on a transparent layer (TGPGraphics::BeginLayer
+// to EndLayer), kept to be composited again. It replays only on a surface that places it
+// the same way: the same mapping from logical coordinates to pixels and the same clip.
+class TGPLayer {
+ public:
+  TGPLayer() = default;
+  ~TGPLayer();
+  TGPLayer(const TGPLayer&) = delete;
+  TGPLayer& operator=(const TGPLayer&) = delete;
+
+  bool Empty() const { return pattern_ == nullptr; }
+  void Clear();
+
+ private:
+  friend class TGPGraphics;
+  static constexpr int kPlacementSize = 14;
+  _cairo_pattern* pattern_ = nullptr;
+  // The logical-to-device matrix, the surface's device offset and scale, the clip extents.
+  double placement_[kPlacementSize] = {};
+};
+
 // A drawing surface over a cairo image surface (a device context's bitmap, a window's
 // back buffer). The surface keeps the context's origin and clip; SetClip narrows within
 // that clip and ResetClip returns to it.
@@ -221,6 +243,15 @@ class TGPGraphics : public TGPBase {
   Status DrawImage(TGPImage* image, const TGPRectF& dest, float srcX, float srcY, float srcWidth,
                    float srcHeight, Unit srcUnit, const TGPImageAttributes* attributes);
 
+  // Layers. Between BeginLayer and EndLayer the drawing goes to a transparent layer of
+  // the clip's extents, and a ResetClip inside returns to the clip at BeginLayer. EndLayer
+  // composites the layer onto the surface and keeps it in `layer`. DrawLayer composites a
+  // kept layer again and returns true, or draws nothing and returns false when this
+  // surface would place it elsewhere (or it is empty).
+  bool BeginLayer();
+  void EndLayer(TGPLayer* layer);
+  bool DrawLayer(const TGPLayer& layer);
+
   // The cairo context; valid while the surface lives.
   _cairo* Native() const { return cr_; }
 
@@ -237,6 +268,9 @@ class TGPGraphics : public TGPBase {
   template <class F>
   Status Stroke(const TGPPen* pen, F&& buildPath);
 
+  void Placement(double out[TGPLayer::kPlacementSize]) const;
+
   _cairo* cr_ = nullptr;
   int smoothingMode_ = SmoothingModeDefault;
+  int layerDepth_ = 0;
 };

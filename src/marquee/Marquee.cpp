@@ -24,11 +24,20 @@ const TClassInfo* TMarquee::StaticClass() {
           .Bool("Transparent", &M::Transparent, &M::SetTransparent, false)
           .Event<TMarqueeCustomBulletShape>("OnCustomBulletShape", &M::OnCustomBulletShape,
                                             &M::SetOnCustomBulletShape)
+          .Object("Constraints", &M::Constraints)
+          .Event<TMouseActivateEvent>("OnMouseActivate", &M::OnMouseActivate,
+                                      &M::SetOnMouseActivate)
+          .Event<TDragDropEvent>("OnDragDrop", &M::OnDragDrop, &M::SetOnDragDrop)
+          .Event<TDragOverEvent>("OnDragOver", &M::OnDragOver, &M::SetOnDragOver)
+          .Event<TStartDragEvent>("OnStartDrag", &M::OnStartDrag, &M::SetOnStartDrag)
+          .Event<TEndDragEvent>("OnEndDrag", &M::OnEndDrag, &M::SetOnEndDrag)
           .Build();
   return info;
 }
 
-TMarquee::TMarquee(TComponent* owner) : TCustomControl(owner) {
+TMarquee::TMarquee(TComponent* owner)
+    : TCustomControl(owner), FConstraints(std::make_unique<TSizeConstraints>()) {
+  FConstraints->SetOnChange(TNotifyEvent::Bind(this, &TMarquee::ConstraintsChanged));
   auto designing = [&] {
     return owner && (owner->ComponentState() & csDesigning) && !owner->IsLoading();
   };
@@ -84,6 +93,41 @@ void TMarquee::SetBullets(const TMarqueeBullets* v) {
 
 void TMarquee::FillChanged(TObject*) {
   Invalidate();
+}
+
+void TMarquee::SetConstraints(const TSizeConstraints* v) {
+  if (v && v != FConstraints.get()) FConstraints->Assign(v);
+}
+
+void TMarquee::ConstraintsChanged(TObject*) {
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TMarquee::SetBounds(int left, int top, int width, int height) {
+  if (FConstraints) {
+    width = FConstraints->ConstrainWidth(width);
+    height = FConstraints->ConstrainHeight(height);
+  }
+  TCustomControl::SetBounds(left, top, width, height);
+}
+
+bool TMarquee::DragOver(TObject* source, int x, int y, TDragState state) {
+  if (!FOnDragOver) return false;
+  bool accept = true;
+  FOnDragOver(this, source, x, y, state, accept);
+  return accept;
+}
+
+void TMarquee::DragDrop(TObject* source, int x, int y) {
+  if (FOnDragDrop) FOnDragDrop(this, source, x, y);
+}
+
+void TMarquee::DoStartDrag(TObject*& dragObject) {
+  if (FOnStartDrag) FOnStartDrag(this, dragObject);
+}
+
+void TMarquee::DoEndDrag(TObject* target, int x, int y) {
+  if (FOnEndDrag) FOnEndDrag(this, target, x, y);
 }
 
 void TMarquee::SetAnimationStretchFactor(float v) {
@@ -323,15 +367,43 @@ void TMarquee::WndProc(TMessage& message) {
     PaintMessage(message);
     return;
   }
+  if (message.Msg == WM_MOUSEACTIVATE) {
+    MouseActivateMessage(message);
+    return;
+  }
+  TCustomControl::WndProc(message);
+}
+
+// WM_MOUSEACTIVATE: lParam holds the hit-test code (low word) and the mouse message that
+// caused it (high word). The handler's answer becomes the message's result; maDefault
+// leaves the message to the default handling.
+void TMarquee::MouseActivateMessage(TMessage& message) {
+  if (FOnMouseActivate) {
+    const UINT mouseMsg = HIWORD(message.LParam);
+    const TMouseButton button = mouseMsg == WM_RBUTTONDOWN   ? mbRight
+                                : mouseMsg == WM_MBUTTONDOWN ? mbMiddle
+                                                             : mbLeft;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const TPoint p = ScreenToClient(TPoint{cursor.x, cursor.y});
+    TMouseActivate answer = maDefault;
+    FOnMouseActivate(this, button, KeyShiftState(), int(p.x), int(p.y),
+                     int(int16_t(LOWORD(message.LParam))), answer);
+    if (answer != maDefault) {
+      // MA_ACTIVATE 1, MA_ACTIVATEANDEAT 2, MA_NOACTIVATE 3, MA_NOACTIVATEANDEAT 4.
+      message.Result = LRESULT(answer);
+      return;
+    }
+  }
   TCustomControl::WndProc(message);
 }
 
 // With a device context given (the off-screen bitmap, or a caller's), the parent's
 // background is painted into it first, shifted so that the parent's client coordinates
-// land on this control: the parent's erase and its windowless children (the framework's
-// paint message always paints on the window itself, so the parent's own Paint cannot be
-// drawn into another context). Then the control paints. Without a context the paint goes
-// through an off-screen bitmap copied to the window in one block.
+// land on this control: the parent's erase, then its paint message with the context (its
+// own painting, a panel's bevel and caption, and its windowless children). Then the
+// control paints. Without a context the paint goes through an off-screen bitmap copied
+// to the window in one block.
 void TMarquee::PaintMessage(TMessage& message) {
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   if (dc && Parent()) {
@@ -339,7 +411,7 @@ void TMarquee::PaintMessage(TMessage& message) {
     int saved = SaveDC(dc);
     OffsetWindowOrgEx(dc, mine.x - theirs.x, mine.y - theirs.y, nullptr);
     Parent()->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
-    Parent()->PaintControls(dc, nullptr);
+    Parent()->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     RestoreDC(dc, saved);
   }
   if (dc) {

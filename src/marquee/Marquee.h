@@ -13,11 +13,35 @@
 #include "marquee/ComponentStyle.h"
 #include "marquee/GPGraphics.h"
 #include "marquee/MarqueeBullets.h"
+#include "marquee/SizeConstraints.h"
 
 class TTimer;
 
 // Draws one dot of shape bsCustom: (Sender, AGraphics, ABulletIndex, ARect).
 using TMarqueeCustomBulletShape = TEvent<TObject*, TGPGraphics*, int, TGPRectF>;
+
+// The answer to a click that would activate the window (WM_MOUSEACTIVATE); maDefault
+// leaves it to the window's default handling.
+enum TMouseActivate : uint8_t {
+  maDefault = 0,
+  maActivate,
+  maActivateAndEat,
+  maNoActivate,
+  maNoActivateAndEat
+};
+// (Sender, Button, Shift, X, Y, HitTest, MouseActivate): X and Y in client coordinates.
+using TMouseActivateEvent =
+    TEvent<TObject*, TMouseButton, TShiftState, int, int, int, TMouseActivate&>;
+
+enum TDragState : uint8_t { dsDragEnter = 0, dsDragLeave, dsDragMove };
+// (Sender, Source, X, Y, State, Accept)
+using TDragOverEvent = TEvent<TObject*, TObject*, int, int, TDragState, bool&>;
+// (Sender, Source, X, Y)
+using TDragDropEvent = TEvent<TObject*, TObject*, int, int>;
+// (Sender, DragObject): the handler may supply the object that is dragged.
+using TStartDragEvent = TEvent<TObject*, TObject*&>;
+// (Sender, Target, X, Y): Target is null when the drag was cancelled.
+using TEndDragEvent = TEvent<TObject*, TObject*, int, int>;
 
 class TMarquee : public TCustomControl, public IComponentStyle, public IColorTones {
   KX_DECLARE_CLASS(TMarquee)
@@ -73,6 +97,31 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
 
   TTimer* AnimationTimer() const { return FAnimationTimer.get(); }
 
+  // Size limits, applied to every size the control is given and again when they change.
+  TSizeConstraints* Constraints() const { return FConstraints.get(); }
+  void SetConstraints(const TSizeConstraints* v);
+  void SetBounds(int left, int top, int width, int height) override;
+
+  const TMouseActivateEvent& OnMouseActivate() const { return FOnMouseActivate; }
+  void SetOnMouseActivate(TMouseActivateEvent e) { FOnMouseActivate = std::move(e); }
+
+  // Drag and drop with this control as the target (DragOver, DragDrop) or the source
+  // (DoStartDrag, DoEndDrag); each raises its event. DragOver answers whether a drop
+  // would be accepted: never without an OnDragOver handler, else what the handler says
+  // (it starts out true).
+  bool DragOver(TObject* source, int x, int y, TDragState state);
+  void DragDrop(TObject* source, int x, int y);
+  void DoStartDrag(TObject*& dragObject);
+  void DoEndDrag(TObject* target, int x, int y);
+  const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+  void SetOnDragOver(TDragOverEvent e) { FOnDragOver = std::move(e); }
+  const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+  void SetOnDragDrop(TDragDropEvent e) { FOnDragDrop = std::move(e); }
+  const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+  void SetOnStartDrag(TStartDragEvent e) { FOnStartDrag = std::move(e); }
+  const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+  void SetOnEndDrag(TEndDragEvent e) { FOnEndDrag = std::move(e); }
+
   void WndProc(TMessage& message) override;
 
  protected:
@@ -82,6 +131,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   void TimerTick(TObject* sender);
   void FillChanged(TObject* sender);
   void PaintMessage(TMessage& message);
+  void MouseActivateMessage(TMessage& message);
+  void ConstraintsChanged(TObject* sender);
   void RequestRepaint();
   uint8_t ComponentStyleValue() const { return FComponentStyle; }
   // The persisted number is stored without applying the style: the stored properties
@@ -100,4 +151,11 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   bool FTransparent = false;
   TMarqueeCustomBulletShape FOnCustomBulletShape;
   float FAnimationStretchFactor = 1.7f;
+  // The usual control properties the framework's base classes do not carry.
+  std::unique_ptr<TSizeConstraints> FConstraints;
+  TMouseActivateEvent FOnMouseActivate;
+  TDragOverEvent FOnDragOver;
+  TDragDropEvent FOnDragDrop;
+  TStartDragEvent FOnStartDrag;
+  TEndDragEvent FOnEndDrag;
 };

@@ -2,6 +2,7 @@
 // its change notifications, and a gallery of every kind of fill to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "PixelSupport.h"
@@ -237,6 +238,248 @@ TEST(BackgroundFill, NotifiesOnlyRealChangesAndNotWhileUpdating) {
   EXPECT_EQ(changes, 3);
   f.Picture()->LoadFromStream("x");
   EXPECT_EQ(changes, 4);
+}
+
+// The dotted focus outline: every straight stretch of every edge alternates ink and gap,
+// whatever the outline's shape.
+struct FocusCase {
+  const char* name;
+  int rounding;
+  int borderWidth;
+  TFillRoundingType type;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FocusOutline : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(FocusOutline, AlternatesOnAllFourEdges) {
+  const FocusCase& c = GetParam();
+  TestSurface s(120, 80, 0xFFFFFF);
+  TBackgroundFill f;
+  f.SetColor(clWhite);
+  f.SetGradientType(gtSolid);
+  f.SetBorderColor(clNone);
+  f.SetRounding(c.rounding);
+  f.SetBorderWidth(c.borderWidth);
+  f.SetRoundingType(c.type);
+  f.SetFocus(true);
+  f.SetFocusColor(clBlack);
+  {
+    TGPGraphics g(s.get());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    f.Fill(&g, TGPRectF{5, 5, 100, 60});
+  }
+  const TGPRectF r = f.FocusRect();
+  const int x0 = int(r.X), y0 = int(r.Y), x1 = int(r.X + r.Width), y1 = int(r.Y + r.Height);
+  // Corners are left out: a rounded corner's arc decides its own pixels.
+  const int skip = std::max(c.rounding - c.borderWidth, 0) + 2;
+  auto ink = [&](int x, int y) { return s.Rgb(x, y) != 0xFFFFFFu; };
+  auto checkRun = [&](const char* edge, int fixed, bool horizontal, int from, int to) {
+    int inked = 0;
+    for (int i = from; i < to; ++i) {
+      const bool a = horizontal ? ink(i, fixed) : ink(fixed, i);
+      const bool b = horizontal ? ink(i + 1, fixed) : ink(fixed, i + 1);
+      inked += a;
+      if (a == b) {
+        ADD_FAILURE() << c.name << ": the " << edge << " edge repeats at " << i;
+        return;
+      }
+    }
+    EXPECT_GT(inked, 0) << c.name << ": nothing drawn on the " << edge << " edge";
+  };
+  checkRun("top", y0, true, x0 + skip, x1 - skip);
+  checkRun("bottom", y1, true, x0 + skip, x1 - skip);
+  checkRun("left", x0, false, y0 + skip, y1 - skip);
+  checkRun("right", x1, false, y0 + skip, y1 - skip);
+  if (HasFailure()) s.Save(std::string("focus_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FocusOutline,
+    ::testing::Values(FocusCase{"defaults", 0, 1, rtBoth}, FocusCase{"plain", 1, 1, rtBoth},
+                      FocusCase{"noBorder", 0, 0, rtBoth}, FocusCase{"both", 6, 1, rtBoth},
+                      FocusCase{"top", 6, 1, rtTop}, FocusCase{"bottom", 7, 1, rtBottom},
+                      FocusCase{"left", 6, 1, rtLeft}, FocusCase{"right", 9, 2, rtRight},
+                      FocusCase{"none", 6, 1, rtNone}, FocusCase{"thickBorder", 3, 3, rtBoth}),
+    [](const ::testing::TestParamInfo<FocusCase>& i) { return std::string(i.param.name); });
+
+// Repaints with unchanged settings composite what the first paint drew; they must look
+// exactly like a fresh paint, and any change must paint afresh.
+struct RepaintCase {
+  const char* name;
+  std::function<void(TBackgroundFill&)> setup;
+};
+
+void PrintTo(const RepaintCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The number of pixels in which two surfaces of one size differ.
+int DifferingPixels(const TestSurface& a, const TestSurface& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const Rgba p = a.At(x, y), q = b.At(x, y);
+      n += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+    }
+  return n;
+}
+
+class FillRepaint : public ::testing::TestWithParam<RepaintCase> {
+ protected:
+  static constexpr int kW = 160, kH = 110;
+  // Paints on a surface of one opaque colour, so translucent parts show what is beneath.
+  static TGPRectF PaintOn(TBackgroundFill& f, TestSurface& s, TGPRectF r = {4, 3, 150, 100},
+                          uint8_t opacity = 255, int smoothing = SmoothingModeAntiAlias) {
+    TGPGraphics g(s.get());
+    g.SetSmoothingMode(smoothing);
+    return f.Fill(&g, r, 255, opacity);
+  }
+  static void Fresh(TestSurface& s, const std::function<void(TBackgroundFill&)>& setup,
+                    TGPRectF r = {4, 3, 150, 100}, uint8_t opacity = 255,
+                    int smoothing = SmoothingModeAntiAlias) {
+    TBackgroundFill f;
+    setup(f);
+    PaintOn(f, s, r, opacity, smoothing);
+  }
+  void Keep(const TestSurface& s, const char* what) {
+    if (HasFailure()) s.Save(std::string("repaint_") + GetParam().name + "_" + what);
+  }
+};
+
+TEST_P(FillRepaint, ARepaintLooksExactlyLikeAFreshPaint) {
+  TBackgroundFill f;
+  GetParam().setup(f);
+  TestSurface first(kW, kH, 0x336699), again(kW, kH, 0x336699), fresh(kW, kH, 0x336699);
+  const TGPRectF r1 = PaintOn(f, first);
+  const TGPRectF focus1 = f.FocusRect();
+  const TGPRectF r2 = PaintOn(f, again);
+  EXPECT_EQ(r1, r2);
+  EXPECT_EQ(f.FocusRect(), focus1);
+  Fresh(fresh, GetParam().setup);
+  EXPECT_EQ(DifferingPixels(first, again), 0);
+  EXPECT_EQ(DifferingPixels(again, fresh), 0);
+  Keep(again, "again");
+}
+
+TEST_P(FillRepaint, AChangedSettingPaintsAfresh) {
+  auto changed = [&](TBackgroundFill& f) {
+    GetParam().setup(f);
+    f.SetColor(TColor(0x2040F0));
+    f.SetColorTo(TColor(0x10A010));
+    f.SetShadowColor(clGreen);
+    f.SetGlowRadialColor(clYellow);
+    f.SetFocusColor(clRed);
+    f.SetBorderColor(clBlue);
+  };
+  TBackgroundFill f;
+  GetParam().setup(f);
+  TestSurface before(kW, kH, 0x336699), after(kW, kH, 0x336699), fresh(kW, kH, 0x336699);
+  PaintOn(f, before);
+  f.BeginUpdate();  // a change inside an update drops the kept paint as well
+  changed(f);
+  f.EndUpdate();
+  PaintOn(f, after);
+  Fresh(fresh, changed);
+  EXPECT_GT(DifferingPixels(before, after), 0);
+  EXPECT_EQ(DifferingPixels(after, fresh), 0);
+  Keep(after, "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FillRepaint,
+    ::testing::Values(RepaintCase{"radial",
+                                  [](TBackgroundFill& f) {
+                                    f.SetGradientType(gtRadial);
+                                    f.SetRounding(9);
+                                  }},
+                      RepaintCase{"diagonal",
+                                  [](TBackgroundFill& f) { f.SetGradientType(gtForwardDiagonal); }},
+                      RepaintCase{"mirror",
+                                  [](TBackgroundFill& f) {
+                                    f.SetColorMirror(TColor(0x803010));
+                                    f.SetColorMirrorTo(TColor(0xE0C090));
+                                    f.SetGradientMirrorType(gtRadial);
+                                    f.SetOpacityMirror(120);
+                                  }},
+                      RepaintCase{"shadowSurround",
+                                  [](TBackgroundFill& f) {
+                                    f.SetShadowOffset(7);
+                                    f.SetShadowType(stSurround);
+                                  }},
+                      RepaintCase{"shadowRightBottom",
+                                  [](TBackgroundFill& f) {
+                                    f.SetShadowOffset(5);
+                                    f.SetRounding(6);
+                                  }},
+                      RepaintCase{"shadowBottom",
+                                  [](TBackgroundFill& f) {
+                                    f.SetShadowOffset(6);
+                                    f.SetShadowType(stBottom);
+                                  }},
+                      RepaintCase{"glowRadialGradient",
+                                  [](TBackgroundFill& f) {
+                                    f.SetGlow(gmRadialGradient);
+                                    f.SetRounding(5);
+                                  }},
+                      RepaintCase{"focusTranslucent",
+                                  [](TBackgroundFill& f) {
+                                    f.SetFocus(true);
+                                    f.SetOpacity(140);
+                                    f.SetBorderColor(clBlack);
+                                  }},
+                      RepaintCase{"hatch",
+                                  [](TBackgroundFill& f) {
+                                    f.SetGradientType(gtHatch);
+                                    f.SetHatchStyle(HatchStyleDiagonalCross);
+                                    f.SetBorderColor(clBlack);
+                                  }}),
+    [](const ::testing::TestParamInfo<RepaintCase>& i) { return std::string(i.param.name); });
+
+// What the kept paint depends on besides the settings: the rectangle, the opacity
+// arguments, the smoothing mode and where the surface puts the origin.
+TEST(FillRepaintKey, EachInputOfThePaintIsPartOfWhatIsKept) {
+  auto setup = [](TBackgroundFill& f) {
+    f.SetGradientType(gtRadial);
+    f.SetShadowOffset(4);
+    f.SetShadowType(stSurround);
+    f.SetRounding(7);
+    f.SetBorderColor(clBlack);
+  };
+  struct Paint {
+    const char* name;
+    TGPRectF rect;
+    uint8_t opacity;
+    int smoothing;
+    int originX;
+  };
+  const Paint paints[] = {{"first", {4, 3, 150, 100}, 255, SmoothingModeAntiAlias, 0},
+                          {"smaller", {4, 3, 120, 80}, 255, SmoothingModeAntiAlias, 0},
+                          {"translucent", {4, 3, 120, 80}, 100, SmoothingModeAntiAlias, 0},
+                          {"aliased", {4, 3, 120, 80}, 100, SmoothingModeDefault, 0},
+                          {"shifted", {4, 3, 120, 80}, 100, SmoothingModeDefault, 9}};
+  TBackgroundFill f;
+  setup(f);
+  for (const Paint& p : paints) {
+    TestSurface kept(170, 110, 0x336699), fresh(170, 110, 0x336699);
+    {
+      TGPGraphics g(kept.get(), p.originX, 0);
+      g.SetSmoothingMode(p.smoothing);
+      f.Fill(&g, p.rect, 255, p.opacity);
+    }
+    {
+      TBackgroundFill other;
+      setup(other);
+      TGPGraphics g(fresh.get(), p.originX, 0);
+      g.SetSmoothingMode(p.smoothing);
+      other.Fill(&g, p.rect, 255, p.opacity);
+    }
+    EXPECT_EQ(DifferingPixels(kept, fresh), 0) << p.name;
+    if (::testing::Test::HasFailure()) kept.Save(std::string("repaint_key_") + p.name);
+  }
 }
 
 TEST(BackgroundFill, AssignCopiesEverythingButFocusInOneNotification) {

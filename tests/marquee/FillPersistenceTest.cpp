@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
+#include "PixelSupport.h"
 #include "framework/core/IniFiles.h"
 #include "marquee/BackgroundFill.h"
+#include "marquee/GPBrush.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
@@ -202,6 +205,18 @@ TEST(FillIniFile, ANonHexCharacterStopsTheLoadKeepingTheKeysRead) {
   EXPECT_EQ(changes, 1);                        // the values that did change are shown
 }
 
+TEST(FillIniFile, APictureLengthWithoutItsTextKeepsThePicture) {
+  const std::string path = TempPath("fill_length_only.ini");
+  WriteFile(path, "[F]\nColor=255\nPictureSize=6\nBackgroundPictureSize=4\n");
+  TBackgroundFill f;
+  f.Picture()->LoadFromStream("keep");
+  f.BackGroundPicture()->LoadFromStream("back");
+  EXPECT_TRUE(f.LoadFromFile(path, "F"));
+  EXPECT_EQ(f.Color(), TColor(255));
+  EXPECT_EQ(f.Picture()->Data(), "keep");
+  EXPECT_EQ(f.BackGroundPicture()->Data(), "back");
+}
+
 TEST(FillIniFile, MissingKeysKeepTheirValuesAndBytesKeepTheLowByte) {
   const std::string path = TempPath("fill_missing.ini");
   WriteFile(path, "[F]\nAngle=12\nRoundingType=259\nOpacity=-1\n");
@@ -281,6 +296,122 @@ TEST(FillClipboard, NoCopyOrABrokenCopyChangesNothing) {
   ASSERT_TRUE(kx::SetClipboardBytes(FillClipboardFormat(), std::string("\0\xFF\x01garbage", 10)));
   EXPECT_FALSE(f.LoadFromClipBoard());
   EXPECT_EQ(f.Color(), clRed);
+}
+
+// A copy that breaks after its first lines: the properties before the break must not
+// reach the fill.
+TEST(FillClipboard, ACopyBrokenPartWayChangesNothingAndRaisesNoChange) {
+  TBackgroundFill source;
+  Customise(source);
+  ASSERT_TRUE(source.SaveToClipBoard());
+  std::string text = *kx::GetClipboardBytes(FillClipboardFormat());
+  const size_t at = text.find("SaveObject.Rounding");
+  ASSERT_NE(at, std::string::npos) << text;
+  ASSERT_NE(text.find("SaveObject.Color"), std::string::npos);
+  ASSERT_LT(text.find("SaveObject.Color"), at);  // read before the break
+  text.insert(at, "SaveObject.NoSuchProperty = 1\n    ");
+  ASSERT_TRUE(kx::SetClipboardBytes(FillClipboardFormat(), text));
+
+  TBackgroundFill f;
+  f.SetColor(clRed);
+  f.Picture()->LoadFromStream("keep");
+  TBackgroundFill before;
+  before.Assign(&f);
+  int changes = 0;
+  f.SetOnChange(TNotifyEvent([&](TObject*) { ++changes; }));
+  EXPECT_FALSE(f.LoadFromClipBoard());
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(f.Color(), clRed);
+  ExpectSavedPropertiesEqual(before, f);
+}
+
+// Offsets, sizes and shadows at the ends of the int range, as an ini section or a
+// clipboard copy may hold them: every placement saturates instead of overflowing, nothing
+// lands on the surface, and the surface keeps working afterwards.
+TEST(FillExtremes, OffsetsAndSizesAtTheEndsOfTheIntRangePaintSafely) {
+  auto hexOf = [](const std::string& bytes) {
+    const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    return hex;
+  };
+  TestSurface red(6, 6, 0xFF0000), blue(6, 6, 0x0000FF);
+  const std::string picture = hexOf(PngBytes(red.get()));
+  const std::string background = hexOf(PngBytes(blue.get()));
+  const std::string path = TempPath("fill_extremes.ini");
+  for (int sign : {1, -1}) {
+    const int64_t big =
+        sign > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    for (int shadow = 0; shadow < 3; ++shadow) {
+      for (int position = ppTopLeft; position <= ppCustom; ++position) {
+        const std::string n = std::to_string(big), pos = std::to_string(position);
+        WriteFile(path,
+                  "[F]\nGradientType=9\nColor=16777215\nBorderColor=0\n"
+                  "PicturePosition=" +
+                      pos + "\nBackGroundPicturePosition=" + pos + "\nBackGroundPictureMode=" +
+                      std::to_string(position % 2) + "\nPictureLeft=" + n + "\nPictureTop=" + n +
+                      "\nPictureWidth=" + n + "\nPictureHeight=" + n +
+                      "\nBackGroundPictureLeft=" + n + "\nBackGroundPictureTop=" + n +
+                      "\nShadowOffset=2147483647" + "\nRounding=" + n +
+                      "\nPictureSize=" + std::to_string(picture.size()) + "\nPicture=" + picture +
+                      "\nBackgroundPictureSize=" + std::to_string(background.size()) +
+                      "\nBackgroundPicture=" + background + "\n");
+        const std::string where =
+            "position " + pos + ", shadow " + std::to_string(shadow) + ", offsets " + n;
+        TBackgroundFill f;
+        f.SetShadowType(TShadowType(shadow));
+        f.SetPictureSize(psCustom);
+        f.SetPictureAspectRatio(true);
+        ASSERT_TRUE(f.LoadFromFile(path, "F"));
+        ASSERT_EQ(f.PictureLeft(), big);
+        ASSERT_FALSE(f.Picture()->Empty());
+        TestSurface s(64, 48, 0x00FF00);
+        TGPGraphics g(s.get());
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        f.Fill(&g, TGPRectF{2, 2, 60, 44});
+        TGPSolidBrush cyan(0xFF00FFFF);
+        EXPECT_EQ(g.FillRectangle(&cyan, TGPRectF{0, 0, 2, 2}), Ok);
+        EXPECT_EQ(s.Rgb(1, 1), 0x00FFFFu) << "the surface stopped working: " << where;
+        // No picture lands on the surface; the tiled texture is the body itself.
+        for (int y = 0; y < 48; y += 3)
+          for (int x = 0; x < 64; x += 3) {
+            ASSERT_NE(s.Rgb(x, y), 0xFF0000u)
+                << "the picture at " << x << "," << y << ", " << where;
+            if (position != ppTiled) {
+              ASSERT_NE(s.Rgb(x, y), 0x0000FFu)
+                  << "the background picture at " << x << "," << y << ", " << where;
+            }
+          }
+      }
+    }
+  }
+}
+
+TEST(FillExtremes, AClipboardCopyWithExtremeOffsetsLoadsAndPaintsSafely) {
+  TBackgroundFill source;
+  source.SetPictureLeft(std::numeric_limits<int>::max());
+  source.SetPictureTop(std::numeric_limits<int>::min());
+  source.SetPictureSize(psCustom);
+  source.SetPictureWidth(std::numeric_limits<int>::max());
+  source.SetPictureHeight(std::numeric_limits<int>::max());
+  source.SetShadowOffset(std::numeric_limits<int>::max());
+  source.SetPicturePosition(ppBottomRight);
+  TestSurface red(6, 6, 0xFF0000);
+  source.Picture()->LoadFromStream(PngBytes(red.get()));
+  ASSERT_TRUE(source.SaveToClipBoard());
+  TBackgroundFill f;
+  ASSERT_TRUE(f.LoadFromClipBoard());
+  EXPECT_EQ(f.PictureLeft(), std::numeric_limits<int>::max());
+  EXPECT_EQ(f.ShadowOffset(), std::numeric_limits<int>::max());
+  TestSurface s(64, 48, 0x00FF00);
+  TGPGraphics g(s.get());
+  f.Fill(&g, TGPRectF{2, 2, 60, 44});
+  for (int y = 0; y < 48; y += 3)
+    for (int x = 0; x < 64; x += 3)
+      ASSERT_NE(s.Rgb(x, y), 0xFF0000u) << "a picture at " << x << "," << y;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Register.h"
 #include "framework/controls/StdCtrls.h"
@@ -303,6 +304,37 @@ TEST_F(MarqueeTest, TransparentShowsTheParentsWindowlessChildrenAtTheRightPlace)
   EXPECT_EQ(img.ColorAt(25, 35), RGB(255, 0, 0));
 }
 
+// A transparent marquee without dots over a panel: what shows is what the panel painted
+// there, its bevel and its caption, pixel for pixel.
+TEST_F(MarqueeTest, TransparentShowsTheParentsPaintBevelAndCaption) {
+  TPanel* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(40, 50, 300, 120);
+  panel->SetBevelWidth(2);
+  panel->SetCaption(u"Busy downloading");
+  ShowForm();
+  const kx::Image alone = kx::headless::Screenshot();
+
+  TMarquee* m = new TMarquee(form);
+  m->SetParent(panel);
+  m->SetBounds(0, 0, 300, 120);
+  m->SetTransparent(true);
+  m->SetAnimate(false);
+  m->Bullets()->SetColor(clNone);
+  m->Bullets()->SetBorderColor(clNone);
+  kx::headless::Tick(0);
+  const kx::Image covered = kx::headless::Screenshot();
+  int differing = 0, ink = 0;
+  for (int y = 50; y < 170; ++y)
+    for (int x = 40; x < 340; ++x) {
+      differing += covered.At(x, y) != alone.At(x, y);
+      ink += GetRValue(alone.ColorAt(x, y)) < 100;
+    }
+  EXPECT_GT(ink, 30);  // the caption is there to be seen
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(covered.ColorAt(100, 50), alone.ColorAt(100, 50));  // the bevel's top edge
+}
+
 TEST_F(MarqueeTest, ShapesAndCustomDots) {
   TMarquee* m = AddWizardMarquee();
   m->SetAnimate(false);
@@ -469,6 +501,121 @@ TEST_F(MarqueeTest, ReadsTheWizardsLayoutWithoutApplyingTheStoredStyle) {
   EXPECT_NE(written.find("Bullets.Color = clBlack"), std::string::npos);
   EXPECT_EQ(written.find("Position"), std::string::npos);
   EXPECT_EQ(written.find("TTimer"), std::string::npos);
+}
+
+TEST_F(MarqueeTest, ConstraintsLimitEverySizeAndAreStreamed) {
+  const char* layout =
+      "object Form1: TForm\n"
+      "  object Busy: TMarquee\n"
+      "    Width = 445\n"
+      "    Height = 20\n"
+      "    Constraints.MaxWidth = 300\n"
+      "    Constraints.MinHeight = 50\n"
+      "  end\n"
+      "end\n";
+  TLayoutError err;
+  ASSERT_TRUE(ReadComponentText(layout, form, &err)) << err.line << ": " << err.message;
+  auto* m = dynamic_cast<TMarquee*>(form->FindComponent("Busy"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Width(), 300);
+  EXPECT_EQ(m->Height(), 50);
+  const std::string written = WriteComponentText(form);
+  EXPECT_NE(written.find("Constraints.MaxWidth = 300"), std::string::npos) << written;
+  EXPECT_NE(written.find("Constraints.MinHeight = 50"), std::string::npos);
+  EXPECT_EQ(written.find("Constraints.MinWidth"), std::string::npos);  // 0 is the default
+
+  m->SetBounds(0, 0, 100, 10);
+  EXPECT_EQ(m->Width(), 100);
+  EXPECT_EQ(m->Height(), 50);
+  m->Constraints()->SetMinWidth(120);  // applies to the current size at once
+  EXPECT_EQ(m->Width(), 120);
+  m->Constraints()->SetMaxWidth(110);  // a maximum below the minimum lowers it
+  EXPECT_EQ(m->Constraints()->MinWidth(), 110);
+  EXPECT_EQ(m->Width(), 110);
+  m->Constraints()->SetMaxHeight(200);
+  m->SetParent(form);
+  m->SetAlign(alClient);  // alignment goes through the limits too
+  EXPECT_EQ(m->Width(), 110);
+  EXPECT_EQ(m->Height(), 200);
+  m->Constraints()->SetMinHeight(-5);
+  EXPECT_EQ(m->Constraints()->MinHeight(), 0);
+}
+
+// A form with handlers for the marquee's mouse-activation and drag events.
+class TEventForm : public TForm {
+ public:
+  explicit TEventForm(TComponent* owner) : TForm(owner) {
+    RegisterMethod("Activate", TMouseActivateEvent::Bind(this, &TEventForm::Activate, "Activate"));
+    RegisterMethod("Drop", TDragDropEvent::Bind(this, &TEventForm::Drop, "Drop"));
+    RegisterMethod("Over", TDragOverEvent::Bind(this, &TEventForm::Over, "Over"));
+    RegisterMethod("Start", TStartDragEvent::Bind(this, &TEventForm::Start, "Start"));
+    RegisterMethod("End", TEndDragEvent::Bind(this, &TEventForm::End, "End"));
+  }
+  void Activate(TObject*, TMouseButton button, TShiftState, int, int, int hitTest,
+                TMouseActivate& answer) {
+    log.push_back("activate " + std::to_string(int(button)) + " " + std::to_string(hitTest));
+    answer = maNoActivate;
+  }
+  void Drop(TObject*, TObject* source, int x, int y) {
+    log.push_back("drop " + std::to_string(source == this) + " " + std::to_string(x) + "," +
+                  std::to_string(y));
+  }
+  void Over(TObject*, TObject*, int, int, TDragState state, bool& accept) {
+    log.push_back("over " + std::to_string(int(state)) + " " + std::to_string(accept));
+    accept = state != dsDragLeave;
+  }
+  void Start(TObject*, TObject*& dragObject) {
+    log.push_back("start");
+    dragObject = this;
+  }
+  void End(TObject*, TObject* target, int, int) {
+    log.push_back(std::string("end ") + (target ? "dropped" : "cancelled"));
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(MarqueeTest, MouseActivateAndDragEventsAreStreamedAndRaised) {
+  TEventForm* root = new TEventForm(form);
+  const char* layout =
+      "object Form2: TForm\n"
+      "  object Busy: TMarquee\n"
+      "    OnMouseActivate = Activate\n"
+      "    OnDragDrop = Drop\n"
+      "    OnDragOver = Over\n"
+      "    OnStartDrag = Start\n"
+      "    OnEndDrag = End\n"
+      "  end\n"
+      "end\n";
+  TLayoutError err;
+  ASSERT_TRUE(ReadComponentText(layout, root, &err)) << err.line << ": " << err.message;
+  auto* m = dynamic_cast<TMarquee*>(root->FindComponent("Busy"));
+  ASSERT_NE(m, nullptr);
+  const std::string written = WriteComponentText(root);
+  for (const char* line : {"OnMouseActivate = Activate", "OnDragDrop = Drop", "OnDragOver = Over",
+                           "OnStartDrag = Start", "OnEndDrag = End"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+
+  m->SetParent(form);
+  ShowForm();
+  const LRESULT answer = m->Perform(WM_MOUSEACTIVATE, 0, LPARAM(WM_RBUTTONDOWN) << 16 | 1);
+  EXPECT_EQ(answer, LRESULT(3));  // MA_NOACTIVATE
+  EXPECT_TRUE(m->DragOver(root, 5, 6, dsDragEnter));
+  EXPECT_FALSE(m->DragOver(root, 5, 6, dsDragLeave));
+  m->DragDrop(root, 7, 8);
+  TObject* dragged = nullptr;
+  m->DoStartDrag(dragged);
+  EXPECT_EQ(dragged, root);
+  m->DoEndDrag(nullptr, 0, 0);
+  EXPECT_EQ(root->log, (std::vector<std::string>{"activate 1 1", "over 0 1", "over 1 1",
+                                                 "drop 1 7,8", "start", "end cancelled"}));
+
+  // Without handlers: the default answer, and no drop is accepted.
+  TMarquee* plain = new TMarquee(form);
+  plain->SetParent(form);
+  kx::headless::Tick(0);
+  EXPECT_EQ(plain->Perform(WM_MOUSEACTIVATE, 0, LPARAM(WM_LBUTTONDOWN) << 16 | 1),
+            LRESULT(1));  // MA_ACTIVATE
+  EXPECT_FALSE(plain->DragOver(root, 1, 1, dsDragMove));
 }
 
 }  // namespace

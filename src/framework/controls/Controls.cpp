@@ -1417,6 +1417,13 @@ void TWinControl::WndProc(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_PAINT: {
+      // A paint message that carries a device context paints into it (a child showing
+      // its parent beneath itself), with no update region of its own involved.
+      if (HDC given = reinterpret_cast<HDC>(message.WParam)) {
+        PaintHandler(given);
+        message.Result = 0;
+        return;
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(FHandle, &ps);
       if (!dc) return;
