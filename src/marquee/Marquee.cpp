@@ -1,11 +1,13 @@
 #include "marquee/Marquee.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/Timer.h"
 #include "marquee/GPBrush.h"
 #include "marquee/GPGraphicsPath.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 
 const TClassInfo* TMarquee::StaticClass() {
@@ -137,6 +139,8 @@ void TMarquee::SetAnimationStretchFactor(float v) {
 
 void TMarquee::SetAnimate(bool v) {
   FAnimate = v;
+  FSuspended = false;  // a stopped row does not catch up; a started one rests at its first
+                       // tick while it cannot be seen
   if (FAnimationTimer) FAnimationTimer->SetEnabled(v);
   Invalidate();
 }
@@ -194,6 +198,42 @@ void TMarquee::AnimationTick() {
 void TMarquee::TimerTick(TObject*) {
   if (FDesignTime) return;
   AnimationTick();
+  // Nothing of the row can be seen: the timer rests, so that a hidden animation never
+  // wakes the program, and the row catches up when it can be seen again.
+  if (!Showing()) SuspendAnimation();
+}
+
+namespace {
+
+// How often a timer of `interval` ms fires in `elapsed` ms: on the real clock timers fall
+// due on the system's 64-per-second tick, on the virtual clock exactly.
+uint64_t Firings(uint64_t elapsed, UINT interval) {
+  const double tick = 1000.0 / 64;
+  const double period = kx::IsVirtualClock() || interval == 0 ? std::max<double>(interval, 1)
+                                                              : std::ceil(interval / tick) * tick;
+  return uint64_t(double(elapsed) / period);
+}
+
+// A row hidden for longer than this many ticks (a quarter of an hour at 10 ms) catches up
+// only this far: it is somewhere on its way, and showing it again stays instant.
+constexpr uint64_t kMaxCatchUpTicks = 100000;
+
+}  // namespace
+
+void TMarquee::SuspendAnimation() {
+  if (FSuspended || !FAnimationTimer) return;
+  FSuspended = true;
+  FSuspendedAt = ::GetTickCount64();
+  FAnimationTimer->SetEnabled(false);
+}
+
+void TMarquee::ResumeAnimation() {
+  if (!FSuspended || !FAnimationTimer || !Showing()) return;
+  FSuspended = false;
+  const uint64_t missed = Firings(::GetTickCount64() - FSuspendedAt, FAnimationTimer->Interval());
+  for (uint64_t n = std::min(missed, kMaxCatchUpTicks); n > 0; --n)
+    AnimationTick();
+  FAnimationTimer->SetEnabled(FAnimate);
 }
 
 void TMarquee::RequestRepaint() {
@@ -363,7 +403,13 @@ void TMarquee::Paint() {
 }
 
 void TMarquee::WndProc(TMessage& message) {
+  if (message.Msg == CM_SHOWINGCHANGED || message.Msg == CM_VISIBLECHANGED) {
+    TCustomControl::WndProc(message);
+    ResumeAnimation();
+    return;
+  }
   if (message.Msg == WM_PAINT) {
+    ResumeAnimation();  // shown by a way that sent no notification (a new parent)
     PaintMessage(message);
     return;
   }

@@ -129,6 +129,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
 
  private:
   void TimerTick(TObject* sender);
+  void SuspendAnimation();
+  void ResumeAnimation();
   void FillChanged(TObject* sender);
   void PaintMessage(TMessage& message);
   void MouseActivateMessage(TMessage& message);
@@ -141,6 +143,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
 
   uint8_t FComponentStyle = 0;
   bool FDesignTime = false;
+  bool FSuspended = false;    // the timer rests while nothing can be seen
+  uint64_t FSuspendedAt = 0;  // GetTickCount64 when it began to rest
   std::unique_ptr<TTimer> FAnimationTimer;
   std::unique_ptr<TBackgroundFill> FFill;
   std::unique_ptr<TMarqueeBullets> FBullets;

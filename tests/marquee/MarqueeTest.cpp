@@ -380,21 +380,52 @@ TEST_F(MarqueeTest, ShapesAndCustomDots) {
   EXPECT_EQ(kx::headless::Screenshot().ColorAt(161, 211), RGB(255, 255, 255));
 }
 
-TEST_F(MarqueeTest, AHiddenMarqueeKeepsTickingWithoutPainting) {
+TEST_F(MarqueeTest, AHiddenMarqueeRestsAndItsRowCatchesUpWhenShownAgain) {
   TMarquee* m = AddWizardMarquee();
   int paints = 0;
   m->Bullets()->SetShape(bsCustom);
   m->SetOnCustomBulletShape(TMarqueeCustomBulletShape(
       [&](TObject*, TGPGraphics*, int i, TGPRectF) { paints += i == 0; }));
+  // A twin that is never hidden shows where the row would have been.
+  TMarquee* twin = AddWizardMarquee();
+  twin->SetTop(430);
+  twin->SetHeight(20);
   ShowForm();
   EXPECT_EQ(paints, 1);
   m->SetVisible(false);
+  kx::headless::Tick(10);  // the first tick finds it hidden: its timer rests from here
+  const float rested = m->Position();
   kx::headless::Tick(500);
+  EXPECT_EQ(m->Position(), rested) << "a hidden row does not tick";
   EXPECT_EQ(paints, 1);
-  EXPECT_GT(m->Position(), 100.0f);
   m->SetVisible(true);
+  EXPECT_EQ(m->Position(), twin->Position()) << "shown again, it stands where it would have";
   kx::headless::Tick(0);
   EXPECT_EQ(paints, 2);
+  kx::headless::Tick(100);
+  EXPECT_EQ(m->Position(), twin->Position()) << "and moves on in step";
+}
+
+TEST_F(MarqueeTest, ARowUnderAHiddenParentRestsUntilTheParentShows) {
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 445, 417);
+  panel->SetVisible(false);
+  TMarquee* m = new TMarquee(form);
+  m->SetParent(panel);
+  m->SetBounds(0, 0, 445, 417);
+  TMarquee* twin = AddWizardMarquee();
+  twin->SetTop(430);
+  twin->SetHeight(20);
+  ShowForm();
+  kx::headless::Tick(10);
+  const float rested = m->Position();
+  kx::headless::Tick(300);
+  EXPECT_EQ(m->Position(), rested);
+  panel->SetVisible(true);
+  EXPECT_EQ(m->Position(), twin->Position());
+  kx::headless::Tick(50);
+  EXPECT_EQ(m->Position(), twin->Position());
 }
 
 TEST_F(MarqueeTest, StylesAndColourTones) {

@@ -1256,6 +1256,18 @@ void TWinControl::EnabledChanged() {
 void TWinControl::VisibleChanged() {
   if (FVisible && !FHandle && FParent && FParent->FHandle) HandleNeeded();
   UpdateShowing();
+  BroadcastShowingChanged();
+}
+
+void TWinControl::BroadcastShowingChanged() {
+  Perform(CM_SHOWINGCHANGED);
+  std::vector<TControl*> list = FControls;
+  for (TControl* c : list) {
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      w->BroadcastShowingChanged();
+    else
+      c->Perform(CM_SHOWINGCHANGED);
+  }
 }
 
 void TWinControl::UpdateShowing() {

@@ -56,6 +56,9 @@ enum : UINT {
   CM_COLORCHANGED = CM_BASE + 13,
   CM_FONTCHANGED = CM_BASE + 14,
   CM_CURSORCHANGED = CM_BASE + 15,
+  // Sent to a windowed control and all its descendants when its Visible changes: whether
+  // each of them can be seen (Showing) may have changed with it.
+  CM_SHOWINGCHANGED = CM_BASE + 16,
   CM_TEXTCHANGED = CM_BASE + 18,
   CM_MOUSEENTER = CM_BASE + 19,
   CM_MOUSELEAVE = CM_BASE + 20,
@@ -489,6 +492,7 @@ class TWinControl : public TControl {
 
   static LRESULT WindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void UpdateShowing();
+  void BroadcastShowingChanged();
   void UpdateZOrder();
   void DoAlign(TControl* control);
   void AnchorChildren();
