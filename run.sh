@@ -6,7 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-bash scripts/install-deps
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  bash scripts/install-deps
+else
+  bash scripts/install-deps display
+fi
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCH=OFF >/dev/null
 cmake --build build-release -j "$(nproc)" --target kestrix
 program=build-release/src/wizard/kestrix

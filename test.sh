@@ -6,13 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-bash scripts/install-deps
+bash scripts/install-deps tests
 
 build_dir=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc)}
 # shellcheck disable=SC2086
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-  -DKX_BENCH=${KX_BENCH:-OFF} ${CMAKE_ARGS:-} >/dev/null
+  -DKX_BENCH=${KX_BENCH:-OFF} -DKX_WERROR=ON ${CMAKE_ARGS:-} >/dev/null
 if [ -n "${BUILD_TARGETS:-}" ]; then
   # shellcheck disable=SC2086
   cmake --build "$build_dir" -j "$jobs" --target ${BUILD_TARGETS}

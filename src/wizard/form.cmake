@@ -15,3 +15,6 @@ add_executable(kestrix main.cpp)
 target_link_libraries(kestrix PRIVATE kx_wizard_form)
 install(TARGETS kestrix RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/kestrix.desktop DESTINATION share/applications)
+# The application icon (hicolor theme) and the AppStream metainfo.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/ DESTINATION share/icons)
+install(FILES ${CMAKE_SOURCE_DIR}/data/org.example.Kestrix.metainfo.xml DESTINATION share/metainfo)
