@@ -68,6 +68,7 @@ void THTTPGet::Start(bool toFile) {
   }
   FThread = new THTTPGetThread(FAcceptTypes, FAgent, FURL, FFileName, FUserName, FPassword,
                                FPostQuery, FReferer, FBinaryData, FUseCache, progress, toFile);
+  if (toFile && FTargetFile) FThread->AdoptTargetFile(FTargetFile.Release());
   FThread->SetOnTerminate(TNotifyEvent(
       [link = link_](TObject* sender) {
         if (link->getter) link->getter->WorkerFinished(sender);

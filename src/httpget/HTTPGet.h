@@ -13,6 +13,7 @@
 #include "framework/Classes.h"
 #include "framework/TypInfo.h"
 #include "httpget/HTTPGetThread.h"
+#include "platform/kernel/Kernel.h"
 
 // Sender, FileName, FileSize.
 using TOnDoneFileEvent = TEvent<TObject*, AnsiString, int32_t>;
@@ -36,6 +37,12 @@ class THTTPGet : public TComponent {
 
   // A transfer is running (FThread is set).
   bool Busy() const { return FThread != nullptr; }
+
+  // Hands over an open file, made and checked by the caller, that the next GetFile writes
+  // into instead of creating FileName; that transfer's worker closes it. FileName is still
+  // what the outcome names. Until a GetFile starts, the getter keeps it (closing it when
+  // destroyed or given another one); GetString does not take it.
+  void AdoptTargetFile(HANDLE file) { FTargetFile = kx::UniqueHandle(file); }
 
   const AnsiString& AcceptTypes() const { return FAcceptTypes; }
   void SetAcceptTypes(AnsiString v) { FAcceptTypes = std::move(v); }
@@ -90,6 +97,7 @@ class THTTPGet : public TComponent {
   AnsiString FReferer;
   bool FWaitThread = false;
   THTTPGetThread* FThread = nullptr;
+  kx::UniqueHandle FTargetFile;
   TNotifyEvent FError;
   TOnProgressEvent FProgress;
   TOnDoneFileEvent FDoneFile;

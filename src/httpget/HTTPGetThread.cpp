@@ -58,6 +58,11 @@ INTERNET_PORT ParsePort(const AnsiString& host, size_t colon) {
 // The file of the data step: closed on every path out of Execute.
 struct TargetFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
+  // Takes over a file the creator opened (and checked) already.
+  bool Adopt(kx::UniqueHandle& file) {
+    handle = file.Release();
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+  }
   bool Open(const AnsiString& name) {
     handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -245,7 +250,7 @@ void THTTPGetThread::Execute() {
     if (lengthKnown) FTFileSize = int32_t(length);
     BytesReaded = 0;
     if (FTToFile) {
-      if (!file.Open(FTFileName)) {
+      if (adoptedFile_ ? !file.Adopt(adoptedFile_) : !file.Open(FTFileName)) {
         ReleaseHandles(request, connection, internet);
         SetResult(false);
         return;

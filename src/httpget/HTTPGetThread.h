@@ -13,6 +13,7 @@
 #include "framework/Thread.h"
 #include "framework/Types.h"
 #include "platform/inet/WinInet.h"
+#include "platform/kernel/Kernel.h"
 
 // Sender, TotalSize (the announced length, 0 when none), Readed (bytes received so far).
 using TOnProgressEvent = TEvent<TObject*, int32_t, int32_t>;
@@ -46,6 +47,10 @@ class THTTPGetThread : public TThread {
   int32_t FileSize() const { return FTFileSize; }
   const AnsiString& StringResult() const { return FTStringResult; }
 
+  // File mode: writes into this open file instead of creating FTFileName, and closes it at
+  // the end as its own. Before Start, by the creator.
+  void AdoptTargetFile(HANDLE file) { adoptedFile_ = kx::UniqueHandle(file); }
+
   // Marks the outcome as failed for good: nothing the worker does afterwards makes it true.
   // On the user-interface thread; goes with Terminate().
   void MarkFailed();
@@ -77,6 +82,7 @@ class THTTPGetThread : public TThread {
   uint32_t BytesReaded = 0;
   TOnProgressEvent FTProgress;
 
+  kx::UniqueHandle adoptedFile_;
   mutable std::mutex resultMutex_;
   bool failed_ = false;  // MarkFailed was called; guarded by resultMutex_
 };

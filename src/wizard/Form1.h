@@ -7,6 +7,7 @@
 
 #include "framework/Forms.h"
 #include "framework/TypInfo.h"
+#include "wizard/DownloadTarget.h"
 
 class THTMLLabel;
 class TLabel;
@@ -62,6 +63,10 @@ class TForm1 : public TForm {
 
  private:
   void ShowFailureMessage();
+
+  // The file of the running (or just ended) download: made afresh and locked by the click,
+  // given up when its outcome has been handled.
+  kx::wizard::TDownloadTarget FTarget;
 };
 
 // The layout description of TForm1, as compiled into the program.

@@ -214,9 +214,40 @@ TEST_F(WizardTest, NextClickDeletesThePreviousAttemptsFile) {
   Prepare("/download/parvelVV.exe", "1");
   std::ofstream(Target()) << "left over from the last attempt";
   form->Button1Click(form->Button1);
-  // No length: the body is not read and no file is made, so the old one must be gone.
-  EXPECT_FALSE(fs::exists(Target()));
+  // No length: the body is not read, so what is there is the fresh file the click made.
+  EXPECT_EQ(fs::file_size(Target()), 0u);
   EXPECT_EQ(kx::headless::MessageBoxes().size(), 1u);
+}
+
+TEST_F(WizardTest, InstallerIsAFreshFileOfTheUsersAloneNeverReachedThroughALink) {
+  server_.On("/download/parvelVV.exe", ServeBody(std::string(5000, 'z')));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  // A link planted at the target, leading to where nothing is yet.
+  fs::create_symlink(dir_ / "victim", Target());
+  form->Button1Click(form->Button1);
+  EXPECT_FALSE(fs::exists(dir_ / "victim"));
+  ASSERT_TRUE(ended_);
+  ASSERT_EQ(kx::headless::ShellRequests().size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(Target()));
+  EXPECT_EQ(fs::file_size(Target()), 5000u);
+  EXPECT_EQ(fs::status(Target()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(WizardTest, TargetThatCannotBeMadeAfreshEndsTheAttemptUnasked) {
+  server_.On("/download/parvelVV.exe", ServeBody(std::string(5000, 'z')));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  fs::create_directories(Target() / "inside");
+  form->Button1Click(form->Button1);
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  EXPECT_FALSE(form->FlatPanel2->Visible());
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(kx::headless::MessageBoxes()[0].caption, u"Download failed");
+  EXPECT_TRUE(fs::exists(Target() / "inside"));
+  EXPECT_FALSE(ended_);
 }
 
 TEST_F(WizardTest, SecondActivationDuringADownloadStartsNothing) {
