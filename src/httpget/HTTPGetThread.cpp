@@ -235,13 +235,21 @@ void THTTPGetThread::Execute() {
                        &lengthSize, &index) &&
         length <= DWORD(std::numeric_limits<int32_t>::max());
 
+    // Only a successful final response (redirects followed) carries the file; an error
+    // page is never taken for it, however long it is.
+    DWORD status = 0;
+    DWORD statusSize = sizeof status;
+    const bool success = HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                                        &status, &statusSize, &index) &&
+                         status >= 200 && status <= 299;
+
     if (CheckStop(7)) {
       ReleaseHandles(request, connection, internet);
       SetResult(false);
       return;
     }
 
-    if (!lengthKnown && FTBinaryData) {
+    if (!success || (!lengthKnown && FTBinaryData)) {
       ReleaseHandles(request, connection, internet);
       SetResult(false);
       return;

@@ -154,11 +154,39 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, kHalf},
         OutcomeCase{"errorPageWithLength",
                     [] {
-                      FixtureReply r = Reply("<html>Not here</html>");
+                      FixtureReply r = Reply(Pattern(5000));
                       r.status = 404;
                       return r;
                     }(),
-                    true, true, true, true, "<html>Not here</html>"},
+                    true, true, false, false, ""},
+        OutcomeCase{"serverErrorTextMode",
+                    [] {
+                      FixtureReply r = Reply(Pattern(5000), false);
+                      r.status = 500;
+                      return r;
+                    }(),
+                    false, true, false, false, ""},
+        OutcomeCase{"stringErrorPage",
+                    [] {
+                      FixtureReply r = Reply(Pattern(5000));
+                      r.status = 403;
+                      return r;
+                    }(),
+                    true, false, false, false, ""},
+        OutcomeCase{"noContentIsSuccess",
+                    [] {
+                      FixtureReply r = Reply("");
+                      r.status = 204;
+                      return r;
+                    }(),
+                    true, true, true, true, ""},
+        OutcomeCase{"redirectWithoutLocation",
+                    [] {
+                      FixtureReply r = Reply(Pattern(3000));
+                      r.status = 302;
+                      return r;
+                    }(),
+                    true, true, false, false, ""},
         OutcomeCase{"stringIgnoresLength", Reply(kBody, false), false, false, true, false, ""},
         OutcomeCase{"stringWithLength", Reply(kBody), true, false, true, false, ""},
         OutcomeCase{"stringEmptyBody", Reply(""), true, false, false, false, ""},
@@ -318,14 +346,24 @@ TEST_F(GetterTest, CredentialsAnswerTheChallenge) {
   EXPECT_EQ(r[3].Header("Authorization").rfind("Digest ", 0), 0u);
 }
 
-TEST_F(GetterTest, WrongCustomerNumberGivesTheChallengePageAsSmallFile) {
+TEST_F(GetterTest, WrongCustomerNumberEndsWithErrorNotWithTheChallengePage) {
   server.On("/basic", RequireBasic("4711", "fixed", ServeBody(kBody)));
   getter->SetUserName("1234");
   getter->SetPassword("fixed");
   Get("/basic");
-  // The status is not examined: the challenge page is the body, judged by its length.
+  EXPECT_EQ(events.errors, 1);
+  EXPECT_EQ(events.files, 0);
+  EXPECT_FALSE(FileExists(target));
+}
+
+TEST_F(GetterTest, RedirectsAreFollowedToTheFileItself) {
+  server.On("/old", Redirect(server.Url("/moved"), 301));
+  server.On("/moved", Redirect(server.Url("/new"), 302));
+  server.On("/new", ServeBody(kBody));
+  Get("/old");
   ASSERT_EQ(events.files, 1);
-  EXPECT_LT(events.fileSize, 2200);
+  EXPECT_EQ(ReadWholeFile(target), kBody);
+  EXPECT_EQ(server.RequestCount(), 3u);
 }
 
 TEST_F(GetterTest, AddressFormsReachTheServer) {

@@ -194,6 +194,21 @@ TEST_F(WizardTest, FailedTransferShowsTheMessageOfTheSystemLanguage) {
   EXPECT_FALSE(ended_);
 }
 
+TEST_F(WizardTest, LongErrorPageIsAFailureNeverTheInstaller) {
+  FixtureReply page;
+  page.status = 404;
+  page.body = std::string(5000, 'e');
+  server_.On("/download/parvelVV.exe", Serve(page));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "4711");
+  form->Button1Click(form->Button1);
+  EXPECT_FALSE(ended_);
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(kx::headless::MessageBoxes()[0].caption, u"Download failed");
+  EXPECT_FALSE(form->FlatPanel2->Visible());
+}
+
 TEST_F(WizardTest, EmptyCustomerNumberStillDownloadsWithAnEmptyUserName) {
   server_.On("/download/parvelVV.exe", ServeBody("short"));
   TForm1* form = Create();
