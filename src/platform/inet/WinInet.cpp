@@ -381,21 +381,6 @@ class Request : public HINTERNET__ {
     return length;
   }
 
-  // Whether the server means to keep the connection open after the body, so that the
-  // announced length (not the connection's end) marks the end of the body.
-  bool KeepsAlive() const {
-    bool keep = statusLine_.rfind("HTTP/1.1", 0) == 0;
-    for (const std::string& line : headers_) {
-      size_t colon = line.find(':');
-      if (colon == std::string::npos || !EqualsNoCase(Trim(line.substr(0, colon)), "Connection"))
-        continue;
-      std::string_view v = Trim(std::string_view(line).substr(colon + 1));
-      if (EqualsNoCase(v, "close")) keep = false;
-      if (EqualsNoCase(v, "keep-alive")) keep = true;
-    }
-    return keep;
-  }
-
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* r = static_cast<Request*>(self);
     std::string_view line(data, size * count);
@@ -424,7 +409,6 @@ class Request : public HINTERNET__ {
       r->bodyStarted_ = true;
       r->haveResponse_ = true;
       r->announced_ = r->AnnouncedLength();
-      r->keepAlive_ = r->KeepsAlive();
     }
     r->pending_.append(data, n);
     r->received_ += n;
@@ -433,6 +417,16 @@ class Request : public HINTERNET__ {
       return 0;  // ends the transfer with an error; the bytes are already kept
     }
     return n;
+  }
+
+  // The final response's body has reached its announced length. A body's first bytes
+  // come only from the final response (libcurl passes on no body of a response it follows
+  // or answers), and a successful status is always final, also with an empty body.
+  bool BodyComplete() const {
+    if (bodyStarted_) return announced_ && received_ == *announced_;
+    if (!haveResponse_ || inHeaders_ || status_ < 200 || status_ > 299) return false;
+    const std::optional<uint64_t> length = AnnouncedLength();
+    return length && *length == 0;
   }
 
   void Finish(CURLcode code) {
@@ -476,8 +470,14 @@ class Request : public HINTERNET__ {
       while (CURLMsg* m = Curl().multi_info_read(multi_, &left))
         if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) Finish(m->data.result);
       if (done_) break;
-      if (keepAlive_ && announced_ && received_ == *announced_) {
-        Finish(CURLE_OK);
+      if (BodyComplete()) {
+        // The whole announced body is in: the transfer ends now, whether or not the server
+        // closes. Bytes beyond it that have already arrived are still looked at, so that a
+        // longer body is seen as such.
+        Curl().multi_perform(multi_, &running);
+        while (CURLMsg* m = Curl().multi_info_read(multi_, &left))
+          if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) Finish(m->data.result);
+        Finish(excess_ ? CURLE_WRITE_ERROR : CURLE_OK);
         break;
       }
       if (ready()) return;
@@ -517,7 +517,6 @@ class Request : public HINTERNET__ {
 
   bool activity_ = false;
   bool bodyStarted_ = false;
-  bool keepAlive_ = false;
   bool excess_ = false;
   std::optional<uint64_t> announced_;
   uint64_t received_ = 0;

@@ -19,6 +19,8 @@
 //     transfer that hits one fails;
 //   - HttpQueryInfoW with HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER fails when the
 //     final response has no length, or one that does not fit 32 bits;
+//   - a body with an announced length ends when that many bytes have arrived, whether or
+//     not the server closes the connection (an empty successful one when its head is in);
 //   - InternetReadFile returns TRUE with 0 bytes at the end of the body, FALSE on a transfer
 //     error: a reset, a time-out, a body shorter than its announced length when the
 //     connection closes early, or a body longer than announced (its extra bytes are
