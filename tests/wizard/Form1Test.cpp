@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "controls/FlatEdit.h"
@@ -278,6 +281,64 @@ TEST_F(WizardTest, SecondActivationDuringADownloadStartsNothing) {
   EXPECT_EQ(server_.RequestCount(), 1u);
   EXPECT_TRUE(ended_);
   EXPECT_EQ(kx::headless::ShellRequests().size(), 1u);
+}
+
+// Two instances, one target: the second finds the first one's download locked, ends its
+// attempt with the failure message and touches nothing; the first one's download goes on.
+TEST_F(WizardTest, SecondInstanceLeavesARunningDownloadAlone) {
+  const std::string installer = std::string(6000, 'A');
+  server_.On("/download/parvelVV.exe", ServeBody(installer));
+  server_.On("/download/other.exe", ServeBody(std::string(6000, 'B')));
+  TForm1* first = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  // The other instance's window: a form of its own, outside this application's forms.
+  std::unique_ptr<TForm1> other(new TForm1(nullptr));
+  TForm1* second = other.get();
+  second->FormCreate(second);
+  second->HTTPGetUpdate->SetURL(server_.Url("/download/other.exe"));
+  second->HTTPGetUpdate->SetFileName(Target().string());
+  ASSERT_EQ(second->HTTPGetUpdate->FileName(), first->HTTPGetUpdate->FileName());
+
+  bool clicked = false;
+  first->HTTPGetUpdate->SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) {
+    if (clicked) return;
+    clicked = true;
+    second->Button1Click(second->Button1);
+  }));
+  first->Button1Click(first->Button1);
+  ASSERT_TRUE(clicked);
+
+  // The second instance asked for nothing and showed the failure message.
+  EXPECT_EQ(server_.RequestCount(), 1u);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_FALSE(second->FlatPanel2->Visible());
+  // The first one's installer is whole and started.
+  EXPECT_TRUE(ended_);
+  ASSERT_EQ(kx::headless::ShellRequests().size(), 1u);
+  EXPECT_EQ(kx::headless::ShellRequests()[0].file, Target().string());
+  std::ifstream in(Target(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), installer);
+}
+
+// The name no longer leads to the file that was written (it was swapped while the download
+// ran): the shell is not asked to open whatever is there now.
+TEST_F(WizardTest, SwappedInstallerIsNeverHandedToTheShell) {
+  server_.On("/download/parvelVV.exe", ServeBody(std::string(6000, 'A')));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  bool swapped = false;
+  form->HTTPGetUpdate->SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) {
+    if (swapped) return;
+    swapped = true;
+    fs::rename(Target(), dir_ / "moved.exe");
+    std::ofstream(Target()) << std::string(6000, 'X');
+  }));
+  form->Button1Click(form->Button1);
+  ASSERT_TRUE(swapped);
+  EXPECT_FALSE(ended_);
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(kx::headless::MessageBoxes()[0].caption, u"Download failed");
 }
 
 TEST_F(WizardTest, QuitPostedDuringADownloadIsConsumedByTheWait) {
