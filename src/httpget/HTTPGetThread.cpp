@@ -214,6 +214,8 @@ void THTTPGetThread::Execute() {
     request =
         HttpOpenRequestA(connection, post ? "POST" : "GET", path.c_str(), "HTTP/1.0",
                          FTReferer.c_str(), FTAcceptTypes.empty() ? nullptr : accept, flags, 0);
+    // A stop request also ends a wait for the network, not only the next check point.
+    kx::SetInternetRequestCancel(request, [this] { return Terminated(); });
     if (post)
       HttpSendRequestW(request, kFormHeader, kFormHeaderLength, FTPostQuery.data(),
                        DWORD(FTPostQuery.size()));
@@ -324,8 +326,12 @@ void SetHTTPGetCheckPointHookForTesting(std::function<void(THTTPGetThread*, int 
            : nullptr;
 }
 
-int LiveHTTPGetWorkersForTesting() {
+int LiveHTTPGetWorkers() {
   return gLiveWorkers.load();
+}
+
+int LiveHTTPGetWorkersForTesting() {
+  return LiveHTTPGetWorkers();
 }
 
 bool WaitForHTTPGetWorkers(DWORD timeoutMs) {

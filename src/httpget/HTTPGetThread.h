@@ -92,7 +92,9 @@ namespace kx {
 // step it belongs to (2: before anything is opened, 5: after sending, 7: after the length
 // query, 10: before each read), just before the stop request is tested. Empty: none.
 void SetHTTPGetCheckPointHookForTesting(std::function<void(THTTPGetThread*, int step)> hook);
-// Test seam: how many workers exist (created and not yet freed).
+// How many workers exist (created and not yet freed).
+int LiveHTTPGetWorkers();
+// Test seam: the same.
 int LiveHTTPGetWorkersForTesting();
 // Blocks until every worker has ended and freed itself, or timeoutMs have passed; true when
 // none is left. For programs that end right after a transfer (a worker frees itself just

@@ -61,6 +61,12 @@ class TForm1 : public TForm {
   using TProgramEnd = std::function<void(int exitCode)>;
   static void SetProgramEnd(TProgramEnd end);
 
+  // The end of the session (SIGTERM, SIGINT, SIGHUP), from whichever loop is running: a
+  // running download is stopped (a transfer cut short is a failed one: no installer is
+  // started), the windows are destroyed and the process exits with code 0. With a
+  // replaced program end, the download is stopped and that end is called with 0.
+  static void EndSession();
+
  private:
   void ShowFailureMessage();
 

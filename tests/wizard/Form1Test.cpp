@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "controls/FlatEdit.h"
 #include "controls/FlatPanel.h"
 #include "controls/HTMLLabel.h"
@@ -19,6 +21,7 @@
 #include "platform/display/Headless.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
+#include "platform/user/SessionEnd.h"
 #include "platform/user/User.h"
 #include "support/FixtureServer.h"
 #include "wizard/Form1.h"
@@ -351,6 +354,57 @@ TEST_F(WizardTest, QuitPostedDuringADownloadIsConsumedByTheWait) {
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
   EXPECT_FALSE(Application->Terminated());
 }
+
+// SIGTERM, SIGINT and SIGHUP end the session from any loop: during a download the worker
+// is stopped (a transfer cut short starts no installer) and the program ends with 0.
+class WizardSessionEndTest : public WizardTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    kx::EndSessionOnSignals(&TForm1::EndSession);
+  }
+  void TearDown() override {
+    kx::EndSessionOnSignals(nullptr);
+    WizardTest::TearDown();
+  }
+};
+
+TEST_P(WizardSessionEndTest, SignalDuringADownloadStopsItAndEndsWithZero) {
+  FixtureReply slow;
+  slow.body = std::string(50000, 'i');
+  slow.trickleBytes = 1000;
+  slow.trickleDelayMs = 20;
+  server_.On("/download/parvelVV.exe", Serve(slow));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  int reports = 0;
+  form->HTTPGetUpdate->SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) {
+    if (reports++ == 0) ::raise(GetParam());
+  }));
+  form->Button1Click(form->Button1);
+  EXPECT_TRUE(ended_);
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  EXPECT_LT(fs::file_size(Target()), 50000u) << "the transfer ran to its end";
+}
+
+TEST_P(WizardSessionEndTest, SignalWhileIdleEndsWithZero) {
+  Create();
+  ::raise(GetParam());
+  for (int i = 0; i < 200 && !ended_; ++i) {
+    kx::WaitForMessageOr([this] { return ended_; }, 100);
+    kx::headless::Tick(0);
+  }
+  EXPECT_TRUE(ended_);
+  EXPECT_EQ(exitCode_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WizardSessionEndTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                              : info.param == SIGINT ? "SIGINT"
+                                                                     : "SIGHUP");
+                         });
 
 TEST_F(WizardTest, SignUpLinkOpensThePageOfTheLanguageOfEachClick) {
   TForm1* form = Create();

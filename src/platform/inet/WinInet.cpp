@@ -355,6 +355,8 @@ class Request : public HINTERNET__ {
     return result_ == CURLE_OK ? TRUE : FALSE;
   }
 
+  void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+
  private:
   void AddHeader(const std::string& line) {
     if (curl_slist* l = Curl().slist_append(headerList_, line.c_str())) headerList_ = l;
@@ -460,6 +462,10 @@ class Request : public HINTERNET__ {
     // Bytes already received are handed out without another turn of the transfer.
     if (ready()) return;
     while (!done_) {
+      if (cancelled_ && cancelled_()) {
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        break;
+      }
       activity_ = false;
       int running = 0;
       if (Curl().multi_perform(multi_, &running) != CURLM_OK) {
@@ -497,6 +503,7 @@ class Request : public HINTERNET__ {
     }
   }
 
+  std::function<bool()> cancelled_;
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
   curl_slist* headerList_ = nullptr;
@@ -610,6 +617,10 @@ BOOL InternetCloseHandle(HINTERNET internet) {
 }
 
 namespace kx {
+
+void SetInternetRequestCancel(HINTERNET request, std::function<bool()> cancelled) {
+  if (auto* r = dynamic_cast<Request*>(request)) r->SetCancel(std::move(cancelled));
+}
 
 void SetInetTimeoutsForTesting(DWORD connectMs, DWORD idleMs) {
   gConnectTimeoutMs.store(connectMs);

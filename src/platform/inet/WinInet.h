@@ -27,6 +27,8 @@
 //     delivered first, so a caller counting bytes sees the mismatch too).
 #pragma once
 
+#include <functional>
+
 #include "platform/Windows.h"
 
 using INTERNET_PORT = WORD;
@@ -98,6 +100,11 @@ namespace kx {
 // the program's main thread before other threads use it: its own exit handlers then belong
 // to that thread. Callers that open requests on worker threads call this first.
 bool InitInternet();
+
+// A request whose `cancelled` turns true while a call on it waits for the network ends
+// as failed: the waiting call returns within a second (at most the poll interval). Set
+// before the request is sent; any thread may make the condition true.
+void SetInternetRequestCancel(HINTERNET request, std::function<bool()> cancelled);
 
 // Time-outs of requests opened after the call, in milliseconds: connecting (name look-up
 // included), and waiting without receiving a byte. 0 restores the defaults (60 s each).
