@@ -188,133 +188,113 @@ void THTTPGetThread::ReportProgress() {
 }
 
 void THTTPGetThread::Execute() {
-  HINTERNET internet = nullptr;
-  HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
-  TargetFile file;
+  bool outcome = false;
   try {
-    AnsiString host, path;
-    bool secure = false;
-    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
-    SplitAddress(FTURL, host, path, secure, port);
-
-    if (CheckStop(2)) {
-      SetResult(false);
-      return;
-    }
-
-    internet = InternetOpenA(FTAgent.empty() ? nullptr : FTAgent.c_str(),
-                             INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    connection = InternetConnectA(internet, host.c_str(), port, FTUserName.c_str(),
-                                  FTPassword.c_str(), INTERNET_SERVICE_HTTP, 0, 0);
-    const bool post = !FTPostQuery.empty();
-    DWORD flags = FTUseCache ? 0 : INTERNET_FLAG_RELOAD;
-    if (secure) flags |= INTERNET_FLAG_SECURE;
-    LPCSTR accept[] = {FTAcceptTypes.c_str(), nullptr};
-    request =
-        HttpOpenRequestA(connection, post ? "POST" : "GET", path.c_str(), "HTTP/1.0",
-                         FTReferer.c_str(), FTAcceptTypes.empty() ? nullptr : accept, flags, 0);
-    // A stop request also ends a wait for the network, not only the next check point.
-    kx::SetInternetRequestCancel(request, [this] { return Terminated(); });
-    if (post)
-      HttpSendRequestW(request, kFormHeader, kFormHeaderLength, FTPostQuery.data(),
-                       DWORD(FTPostQuery.size()));
-    else
-      HttpSendRequestW(request, nullptr, 0, nullptr, 0);
-
-    if (CheckStop(5)) {
-      ReleaseHandles(request, connection, internet);
-      SetResult(false);
-      return;
-    }
-
-    DWORD length = 0;
-    DWORD lengthSize = sizeof length;
-    DWORD index = 0;
-    // A length beyond what the signed size can hold counts as none.
-    const bool lengthKnown =
-        HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length,
-                       &lengthSize, &index) &&
-        length <= DWORD(std::numeric_limits<int32_t>::max());
-
-    // Only a successful final response (redirects followed) carries the file; an error
-    // page is never taken for it, however long it is.
-    DWORD status = 0;
-    DWORD statusSize = sizeof status;
-    const bool success = HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
-                                        &status, &statusSize, &index) &&
-                         status >= 200 && status <= 299;
-
-    if (CheckStop(7)) {
-      ReleaseHandles(request, connection, internet);
-      SetResult(false);
-      return;
-    }
-
-    if (!success || (!lengthKnown && FTBinaryData)) {
-      ReleaseHandles(request, connection, internet);
-      SetResult(false);
-      return;
-    }
-
-    if (lengthKnown) FTFileSize = int32_t(length);
-    BytesReaded = 0;
-    if (FTToFile) {
-      if (adoptedFile_ ? !file.Adopt(adoptedFile_) : !file.Open(FTFileName)) {
-        ReleaseHandles(request, connection, internet);
-        SetResult(false);
-        return;
-      }
-    } else {
-      FTStringResult.clear();
-    }
-
-    char buffer[kChunkSize];
-    bool transferFailed = false;
-    for (;;) {
-      if (CheckStop(10)) {
-        file.Close();
-        ReleaseHandles(request, connection, internet);
-        SetResult(false);
-        return;
-      }
-      DWORD delivered = 0;
-      if (!InternetReadFile(request, buffer, kChunkSize, &delivered)) {
-        transferFailed = true;
-        break;
-      }
-      BytesToRead = delivered;
-      if (BytesToRead == 0) break;
-      if (FTToFile) {
-        if (!file.Write(buffer, BytesToRead)) {
-          file.Close();
-          ReleaseHandles(request, connection, internet);
-          SetResult(false);
-          return;
-        }
-      } else {
-        FTStringResult.append(buffer, BytesToRead);
-      }
-      if (BytesToRead > std::numeric_limits<uint32_t>::max() - BytesReaded) {
-        transferFailed = true;  // more than the count can hold
-        break;
-      }
-      BytesReaded += BytesToRead;
-      if (FTProgress) Synchronize([this] { ReportProgress(); });
-    }
-
-    bool outcome = FTToFile ? uint32_t(FTFileSize) == BytesReaded : BytesReaded != 0;
-    // A transfer that broke off (reset, time-out, no response at all) is a failure even
-    // when the counts happen to agree.
-    if (transferFailed) outcome = false;
-    if (FTToFile && !file.Close()) outcome = false;
-    SetResult(outcome);
-    ReleaseHandles(request, connection, internet);
+    outcome = Transfer();
   } catch (...) {
-    file.Close();
-    ReleaseHandles(request, connection, internet);
-    SetResult(false);
+    // Memory, or anything else thrown on the way: the file and the handles were closed
+    // while the transfer unwound.
+    outcome = false;
   }
+  SetResult(outcome);
+}
+
+bool THTTPGetThread::Transfer() {
+  // Released on every path out, after the file: request, connection, Internet handle.
+  struct Handles {
+    THTTPGetThread& worker;
+    HINTERNET internet = nullptr;
+    HINTERNET connection = nullptr;
+    HINTERNET request = nullptr;
+    ~Handles() { worker.ReleaseHandles(request, connection, internet); }
+  } h{*this};
+  TargetFile file;  // closed on every path out, before the handles
+
+  AnsiString host, path;
+  bool secure = false;
+  INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+  SplitAddress(FTURL, host, path, secure, port);
+
+  if (CheckStop(2)) return false;
+
+  h.internet = InternetOpenA(FTAgent.empty() ? nullptr : FTAgent.c_str(),
+                             INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  h.connection = InternetConnectA(h.internet, host.c_str(), port, FTUserName.c_str(),
+                                  FTPassword.c_str(), INTERNET_SERVICE_HTTP, 0, 0);
+  const bool post = !FTPostQuery.empty();
+  DWORD flags = FTUseCache ? 0 : INTERNET_FLAG_RELOAD;
+  if (secure) flags |= INTERNET_FLAG_SECURE;
+  LPCSTR accept[] = {FTAcceptTypes.c_str(), nullptr};
+  h.request =
+      HttpOpenRequestA(h.connection, post ? "POST" : "GET", path.c_str(), "HTTP/1.0",
+                       FTReferer.c_str(), FTAcceptTypes.empty() ? nullptr : accept, flags, 0);
+  // A stop request also ends a wait for the network, not only the next check point.
+  kx::SetInternetRequestCancel(h.request, [this] { return Terminated(); });
+  if (post)
+    HttpSendRequestW(h.request, kFormHeader, kFormHeaderLength, FTPostQuery.data(),
+                     DWORD(FTPostQuery.size()));
+  else
+    HttpSendRequestW(h.request, nullptr, 0, nullptr, 0);
+
+  if (CheckStop(5)) return false;
+
+  DWORD length = 0;
+  DWORD lengthSize = sizeof length;
+  DWORD index = 0;
+  // A length beyond what the signed size can hold counts as none.
+  const bool lengthKnown =
+      HttpQueryInfoW(h.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length,
+                     &lengthSize, &index) &&
+      length <= DWORD(std::numeric_limits<int32_t>::max());
+  // Only a successful final response (redirects followed) carries the file; an error page
+  // is never taken for it, however long it is.
+  DWORD status = 0;
+  DWORD statusSize = sizeof status;
+  const bool success = HttpQueryInfoW(h.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
+                                      &status, &statusSize, &index) &&
+                       status >= 200 && status <= 299;
+
+  if (CheckStop(7)) return false;
+  if (!success || (!lengthKnown && FTBinaryData)) return false;
+
+  if (lengthKnown) FTFileSize = int32_t(length);
+  BytesReaded = 0;
+  if (FTToFile) {
+    if (adoptedFile_ ? !file.Adopt(adoptedFile_) : !file.Open(FTFileName)) return false;
+  } else {
+    FTStringResult.clear();
+  }
+
+  char buffer[kChunkSize];
+  bool transferFailed = false;
+  for (;;) {
+    if (CheckStop(10)) return false;
+    DWORD delivered = 0;
+    if (!InternetReadFile(h.request, buffer, kChunkSize, &delivered)) {
+      transferFailed = true;
+      break;
+    }
+    BytesToRead = delivered;
+    if (BytesToRead == 0) break;
+    if (FTToFile) {
+      if (!file.Write(buffer, BytesToRead)) return false;
+    } else {
+      FTStringResult.append(buffer, BytesToRead);
+    }
+    if (BytesToRead > std::numeric_limits<uint32_t>::max() - BytesReaded) {
+      transferFailed = true;  // more than the count can hold
+      break;
+    }
+    BytesReaded += BytesToRead;
+    if (FTProgress) Synchronize([this] { ReportProgress(); });
+  }
+
+  bool outcome = FTToFile ? uint32_t(FTFileSize) == BytesReaded : BytesReaded != 0;
+  // A transfer that broke off (reset, time-out, no response at all) is a failure even when
+  // the counts happen to agree.
+  if (transferFailed) outcome = false;
+  if (FTToFile && !file.Close()) outcome = false;
+  return outcome;
 }
 
 namespace kx {

@@ -59,6 +59,8 @@ class THTTPGetThread : public TThread {
   void Execute() override;
 
  private:
+  // The steps of Execute; the outcome. Whatever it opened is closed on every path out.
+  bool Transfer();
   bool CheckStop(int step);
   void SetResult(bool value);
   void ReleaseHandles(HINTERNET& request, HINTERNET& connection, HINTERNET& internet);
