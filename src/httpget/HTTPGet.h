@@ -38,6 +38,15 @@ class THTTPGet : public TComponent {
   // A transfer is running (FThread is set).
   bool Busy() const { return FThread != nullptr; }
 
+  // Why the last transfer ended with a false outcome (gfNone after a true one, and before
+  // any), and the status of its final response (0 when none came). Set before the outcome
+  // event is raised.
+  THTTPGetFailure LastFailure() const { return FLastFailure; }
+  DWORD LastStatusCode() const { return FLastStatusCode; }
+  // The last transfer's bytes received and its announced length (0 when none).
+  uint32_t LastBytesReceived() const { return FLastReceived; }
+  int32_t LastAnnouncedSize() const { return FLastAnnounced; }
+
   // Hands over an open file, made and checked by the caller, that the next GetFile writes
   // into instead of creating FileName; that transfer's worker closes it. FileName is still
   // what the outcome names. Until a GetFile starts, the getter keeps it (closing it when
@@ -98,6 +107,10 @@ class THTTPGet : public TComponent {
   bool FWaitThread = false;
   THTTPGetThread* FThread = nullptr;
   kx::UniqueHandle FTargetFile;
+  THTTPGetFailure FLastFailure = gfNone;
+  DWORD FLastStatusCode = 0;
+  uint32_t FLastReceived = 0;
+  int32_t FLastAnnounced = 0;
   TNotifyEvent FError;
   TOnProgressEvent FProgress;
   TOnDoneFileEvent FDoneFile;

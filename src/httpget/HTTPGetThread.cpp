@@ -194,7 +194,7 @@ void THTTPGetThread::Execute() {
   } catch (...) {
     // Memory, or anything else thrown on the way: the file and the handles were closed
     // while the transfer unwound.
-    outcome = false;
+    outcome = Fail(gfOther);
   }
   SetResult(outcome);
 }
@@ -215,7 +215,7 @@ bool THTTPGetThread::Transfer() {
   INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
   SplitAddress(FTURL, host, path, secure, port);
 
-  if (CheckStop(2)) return false;
+  if (CheckStop(2)) return Fail(gfStopped);
 
   h.internet = InternetOpenA(FTAgent.empty() ? nullptr : FTAgent.c_str(),
                              INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -230,13 +230,13 @@ bool THTTPGetThread::Transfer() {
                        FTReferer.c_str(), FTAcceptTypes.empty() ? nullptr : accept, flags, 0);
   // A stop request also ends a wait for the network, not only the next check point.
   kx::SetInternetRequestCancel(h.request, [this] { return Terminated(); });
-  if (post)
-    HttpSendRequestW(h.request, kFormHeader, kFormHeaderLength, FTPostQuery.data(),
-                     DWORD(FTPostQuery.size()));
-  else
-    HttpSendRequestW(h.request, nullptr, 0, nullptr, 0);
+  // The send's own result is not what decides; why it failed tells why no response came.
+  const BOOL sent = post ? HttpSendRequestW(h.request, kFormHeader, kFormHeaderLength,
+                                            FTPostQuery.data(), DWORD(FTPostQuery.size()))
+                         : HttpSendRequestW(h.request, nullptr, 0, nullptr, 0);
+  const DWORD sendError = sent ? ERROR_SUCCESS : GetLastError();
 
-  if (CheckStop(5)) return false;
+  if (CheckStop(5)) return Fail(gfStopped);
 
   DWORD length = 0;
   DWORD lengthSize = sizeof length;
@@ -250,51 +250,82 @@ bool THTTPGetThread::Transfer() {
   // is never taken for it, however long it is.
   DWORD status = 0;
   DWORD statusSize = sizeof status;
-  const bool success = HttpQueryInfoW(h.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
-                                      &status, &statusSize, &index) &&
-                       status >= 200 && status <= 299;
+  if (HttpQueryInfoW(h.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                     &statusSize, &index))
+    statusCode_ = status;
+  const bool success = statusCode_ >= 200 && statusCode_ <= 299;
 
-  if (CheckStop(7)) return false;
-  if (!success || (!lengthKnown && FTBinaryData)) return false;
+  if (CheckStop(7)) return Fail(gfStopped);
+  if (statusCode_ == 0) {
+    if (!h.request || sendError == ERROR_INTERNET_NAME_NOT_RESOLVED) return Fail(gfResolve);
+    if (sendError == ERROR_INTERNET_TIMEOUT) return Fail(gfTimeout);
+    if (sendError == ERROR_INTERNET_OPERATION_CANCELLED) return Fail(gfStopped);
+    return Fail(gfConnect);
+  }
+  if (!success) return Fail(gfStatus);
+  if (!lengthKnown && FTBinaryData) return Fail(gfNoLength);
 
   if (lengthKnown) FTFileSize = int32_t(length);
   BytesReaded = 0;
   if (FTToFile) {
-    if (adoptedFile_ ? !file.Adopt(adoptedFile_) : !file.Open(FTFileName)) return false;
+    if (adoptedFile_ ? !file.Adopt(adoptedFile_) : !file.Open(FTFileName)) return Fail(gfWrite);
   } else {
     FTStringResult.clear();
   }
 
   char buffer[kChunkSize];
-  bool transferFailed = false;
+  THTTPGetFailure transferFailed = gfNone;
   for (;;) {
-    if (CheckStop(10)) return false;
+    if (CheckStop(10)) return Fail(gfStopped);
     DWORD delivered = 0;
     if (!InternetReadFile(h.request, buffer, kChunkSize, &delivered)) {
-      transferFailed = true;
+      switch (GetLastError()) {
+        case ERROR_INTERNET_TIMEOUT:
+          transferFailed = gfTimeout;
+          break;
+        case ERROR_INTERNET_OPERATION_CANCELLED:
+          transferFailed = gfStopped;
+          break;
+        case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+          transferFailed = gfLongBody;
+          break;
+        default:
+          transferFailed = gfShortBody;
+          break;
+      }
       break;
     }
     BytesToRead = delivered;
     if (BytesToRead == 0) break;
     if (FTToFile) {
-      if (!file.Write(buffer, BytesToRead)) return false;
+      if (!file.Write(buffer, BytesToRead)) return Fail(gfWrite);
     } else {
       FTStringResult.append(buffer, BytesToRead);
     }
     if (BytesToRead > std::numeric_limits<uint32_t>::max() - BytesReaded) {
-      transferFailed = true;  // more than the count can hold
+      transferFailed = gfLongBody;  // more than the count can hold
       break;
     }
     BytesReaded += BytesToRead;
     if (FTProgress) Synchronize([this] { ReportProgress(); });
   }
 
-  bool outcome = FTToFile ? uint32_t(FTFileSize) == BytesReaded : BytesReaded != 0;
-  // A transfer that broke off (reset, time-out, no response at all) is a failure even when
-  // the counts happen to agree.
-  if (transferFailed) outcome = false;
-  if (FTToFile && !file.Close()) outcome = false;
-  return outcome;
+  // A transfer that broke off (reset, time-out) is a failure even when the counts happen
+  // to agree.
+  if (transferFailed != gfNone) return Fail(transferFailed);
+  if (FTToFile) {
+    if (uint32_t(FTFileSize) != BytesReaded)
+      return Fail(BytesReaded < uint32_t(FTFileSize) ? gfShortBody : gfLongBody);
+    if (!file.Close()) return Fail(gfWrite);
+  } else if (BytesReaded == 0) {
+    return Fail(gfEmptyBody);
+  }
+  return true;
+}
+
+bool THTTPGetThread::Fail(THTTPGetFailure failure) {
+  failure_ = failure;
+  return false;
 }
 
 namespace kx {

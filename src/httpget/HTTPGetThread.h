@@ -15,6 +15,22 @@
 #include "platform/inet/WinInet.h"
 #include "platform/kernel/Kernel.h"
 
+// Why a transfer ended with a false outcome.
+enum THTTPGetFailure {
+  gfNone,       // it did not fail
+  gfStopped,    // a stop was requested (Abort, the end of the program)
+  gfResolve,    // the host name could not be resolved (or is no host name)
+  gfConnect,    // no connection to the server, or no response on it
+  gfTimeout,    // the connection or the server went quiet for too long
+  gfStatus,     // the final response had a status outside 200-299
+  gfNoLength,   // no length announced, and one was required
+  gfShortBody,  // the body broke off before its announced length
+  gfLongBody,   // the body went on past its announced length
+  gfEmptyBody,  // string mode: nothing was received
+  gfWrite,      // the target file could not be made or written
+  gfOther,      // anything else (memory, no HTTP library)
+};
+
 // Sender, TotalSize (the announced length, 0 when none), Readed (bytes received so far).
 using TOnProgressEvent = TEvent<TObject*, int32_t, int32_t>;
 
@@ -46,6 +62,11 @@ class THTTPGetThread : public TThread {
   const AnsiString& FileName() const { return FTFileName; }
   int32_t FileSize() const { return FTFileSize; }
   const AnsiString& StringResult() const { return FTStringResult; }
+  // Why the outcome is false (gfNone when it is true, or when only MarkFailed made it
+  // false), the final response's status (0 when none came) and the bytes received.
+  THTTPGetFailure Failure() const { return failure_; }
+  DWORD StatusCode() const { return statusCode_; }
+  uint32_t BytesReceived() const { return BytesReaded; }
 
   // File mode: writes into this open file instead of creating FTFileName, and closes it at
   // the end as its own. Before Start, by the creator.
@@ -61,6 +82,8 @@ class THTTPGetThread : public TThread {
  private:
   // The steps of Execute; the outcome. Whatever it opened is closed on every path out.
   bool Transfer();
+  // Notes why the transfer failed; returns false, the outcome.
+  bool Fail(THTTPGetFailure failure);
   bool CheckStop(int step);
   void SetResult(bool value);
   void ReleaseHandles(HINTERNET& request, HINTERNET& connection, HINTERNET& internet);
@@ -85,6 +108,8 @@ class THTTPGetThread : public TThread {
   TOnProgressEvent FTProgress;
 
   kx::UniqueHandle adoptedFile_;
+  THTTPGetFailure failure_ = gfNone;  // written by Execute, read after it has ended
+  DWORD statusCode_ = 0;
   mutable std::mutex resultMutex_;
   bool failed_ = false;  // MarkFailed was called; guarded by resultMutex_
 };

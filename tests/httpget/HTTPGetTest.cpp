@@ -194,6 +194,74 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The getter says why a transfer failed, as a value.
+struct FailureCase {
+  const char* name;
+  FixtureReply reply;
+  THTTPGetFailure failure;
+  DWORD status;
+};
+
+class FailureTest : public GetterTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, FailureSaysWhy) {
+  const FailureCase& c = GetParam();
+  server.On("/f", Serve(c.reply));
+  Get("/f");
+  EXPECT_EQ(events.errors, c.failure == gfNone ? 0 : 1);
+  EXPECT_EQ(getter->LastFailure(), c.failure);
+  EXPECT_EQ(getter->LastStatusCode(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailureTest,
+    ::testing::Values(FailureCase{"none", Reply(kBody), gfNone, 200},
+                      FailureCase{"status",
+                                  [] {
+                                    FixtureReply r = Reply(kBody);
+                                    r.status = 404;
+                                    return r;
+                                  }(),
+                                  gfStatus, 404},
+                      FailureCase{"noLength", Reply(kBody, false), gfNoLength, 200},
+                      FailureCase{"shorterThanAnnounced", Reply(kHalf, true, 5000), gfShortBody,
+                                  200},
+                      FailureCase{"longerThanAnnounced", Reply(kBody, true, 2500), gfLongBody, 200},
+                      FailureCase{"closedMidBody", CutReply(kBody, 2500, FixtureReply::End::Close),
+                                  gfShortBody, 200},
+                      FailureCase{"resetMidBody", CutReply(kBody, 2500, FixtureReply::End::Reset),
+                                  gfShortBody, 200},
+                      FailureCase{"stalledMidBody", CutReply(kBody, 2500, FixtureReply::End::Stall),
+                                  gfTimeout, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GetterTest, FailuresBeforeAnyResponseSayWhy) {
+  FixtureServer closed;
+  const std::string refused = closed.Url("/x");
+  closed.Stop();
+  getter->SetURL(refused);
+  getter->GetFile();
+  EXPECT_EQ(getter->LastFailure(), gfConnect);
+  EXPECT_EQ(getter->LastStatusCode(), 0u);
+
+  getter->SetURL("http://no^host/x");
+  getter->GetFile();
+  EXPECT_EQ(getter->LastFailure(), gfResolve);
+
+  FixtureReply silent = Reply(kBody);
+  silent.cutAfter = 0;
+  silent.end = FixtureReply::End::Stall;
+  server.On("/silent", Serve(silent));
+  Get("/silent");
+  EXPECT_EQ(getter->LastFailure(), gfTimeout);
+
+  server.On("/f", ServeBody(kBody));
+  getter->SetFileName(dir.File("no-such-folder/setup.exe"));
+  Get("/f");
+  EXPECT_EQ(getter->LastFailure(), gfWrite);
+  EXPECT_EQ(events.errors, 4);
+}
+
 TEST_F(GetterTest, ZeroByteBodyWithLengthZeroGivesTrueAndAnEmptyFile) {
   server.On("/empty", ServeBody(""));
   WriteWholeFile(target, "stale content");
@@ -436,6 +504,7 @@ TEST_F(GetterTest, AbortDuringTheTransferGivesErrorNeverDoneFile) {
   Get("/big");
   EXPECT_EQ(events.errors, 1);
   EXPECT_EQ(events.files, 0);
+  EXPECT_EQ(getter->LastFailure(), gfStopped);
   ASSERT_EQ(events.progress.size(), 2u);
   EXPECT_EQ(ReadWholeFile(target).size(), size_t(events.progress[1].second));
 }

@@ -59,7 +59,7 @@ run() {
   local code=0
   "$httpget" "$@" 2>"$work/$name.err" >"$work/$name.out" || code=$?
   # The tool's last line (a sanitizer's report of suppressions may follow it).
-  last=$(grep -E '^(ok [0-9]+ bytes|failed)$' "$work/$name.err" | tail -n 1 || true)
+  last=$(grep -E '^(ok [0-9]+ bytes|failed: .*)$' "$work/$name.err" | tail -n 1 || true)
   if [ "$code" -ne "$expected" ]; then
     fail "$name: exit $code, expected $expected (stderr: $(cat "$work/$name.err"))"
   fi
@@ -71,25 +71,30 @@ run right 0 -u 4711 -p fixed-password --binary "$base/parvel/setup.exe" "$work/o
 cmp -s "$work/www/parvel/setup.exe" "$work/out/right.exe" || fail "right: file differs"
 
 # 2. A wrong customer number: nginx's refusal page, with its length: a false outcome.
-run wrong 1 -u 1234 -p fixed-password --binary "$base/parvel/setup.exe" "$work/out/wrong.exe"
-[ "$last" = "failed" ] || fail "wrong: last line '$last'"
+run wrong 6 -u 1234 -p fixed-password --binary "$base/parvel/setup.exe" "$work/out/wrong.exe"
+[ "$last" = "failed: HTTP status 401" ] || fail "wrong: last line '$last'"
 [ ! -e "$work/out/wrong.exe" ] || fail "wrong: the refusal page was stored"
 
 # 3. No customer number at all: the same refusal.
-run empty 1 --binary "$base/parvel/setup.exe" "$work/out/empty.exe"
+run empty 6 --binary "$base/parvel/setup.exe" "$work/out/empty.exe"
 [ ! -e "$work/out/empty.exe" ] || fail "empty: the refusal page was stored"
 
 # 4. A refusal without a length: a false outcome.
-run strict_wrong 1 -u 1234 -p fixed-password --binary "$base/strict/setup.exe" \
+run strict_wrong 6 -u 1234 -p fixed-password --binary "$base/strict/setup.exe" \
   "$work/out/strict_wrong.exe"
-[ "$last" = "failed" ] || fail "strict_wrong: last line '$last'"
+[ "$last" = "failed: HTTP status 401" ] || fail "strict_wrong: last line '$last'"
 run strict_right 0 -u 4711 -p fixed-password --binary "$base/strict/setup.exe" \
   "$work/out/strict_right.exe"
 cmp -s "$work/www/strict/setup.exe" "$work/out/strict_right.exe" || fail "strict_right: file differs"
 
 # 5. A missing file with the right number: nginx's 404 page: a false outcome.
-run missing 1 -u 4711 -p fixed-password --binary "$base/parvel/none.exe" "$work/out/none.exe"
+run missing 6 -u 4711 -p fixed-password --binary "$base/parvel/none.exe" "$work/out/none.exe"
 [ ! -e "$work/out/none.exe" ] || fail "missing: the 404 page was stored"
+[ "$last" = "failed: HTTP status 404" ] || fail "missing: last line '$last'"
+
+# 5b. Nobody listening: the reason and its own exit code.
+run refused 4 --binary "http://127.0.0.1:1/parvel/setup.exe" "$work/out/refused.exe"
+[ "$last" = "failed: could not connect" ] || fail "refused: last line '$last'"
 
 # 6. String mode to standard output.
 run string 0 -u 4711 -p fixed-password "$base/parvel/setup.exe"

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
 
 namespace {
@@ -156,6 +157,31 @@ std::string EncodePath(std::string_view path) {
   return out;
 }
 
+// The WinInet error of a failed transfer.
+DWORD ErrorOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WRITE_ERROR:  // a body longer than announced
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    default:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+  }
+}
+
 struct Session : HINTERNET__ {
   std::string agent;
   DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG;
@@ -293,11 +319,17 @@ class Request : public HINTERNET__ {
     }
     added_ = true;
     Drive([this] { return bodyStarted_ || done_; });
-    return haveResponse_ ? TRUE : FALSE;
+    if (haveResponse_) return TRUE;
+    SetLastError(ErrorOf(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_));
+    return FALSE;
   }
 
   BOOL Query(DWORD infoLevel, void* buffer, DWORD* bufferLength) {
-    if (!haveResponse_ || !bufferLength) return FALSE;
+    if (!haveResponse_) {
+      SetLastError(ErrorOf(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_));
+      return FALSE;
+    }
+    if (!bufferLength) return FALSE;
     const bool number = (infoLevel & HTTP_QUERY_FLAG_NUMBER) != 0;
     std::string text;
     uint64_t value = 0;
@@ -352,7 +384,9 @@ class Request : public HINTERNET__ {
       *bytesRead = DWORD(n);
       return TRUE;
     }
-    return result_ == CURLE_OK ? TRUE : FALSE;
+    if (result_ == CURLE_OK) return TRUE;
+    SetLastError(ErrorOf(result_));
+    return FALSE;
   }
 
   void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
@@ -586,7 +620,10 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
 BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength) {
   auto* r = dynamic_cast<Request*>(request);
-  if (!r) return FALSE;
+  if (!r) {
+    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return FALSE;
+  }
   std::u16string_view h;
   if (headers) {
     if (headersLength == DWORD(-1))
