@@ -158,7 +158,10 @@ start_wizard() {  # start_wizard NAME PROCESS_LANG
   pids+=("$app_pid")
   wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
     true
-  [ -n "$wid" ] || fail "$1: no window"
+  if [ -z "$wid" ]; then
+    alive && echo "$1: the program runs, $(ps -o stat=,etime= -p "$app_pid")" >&2
+    fail "$1: no window"
+  fi
   sleep 0.5  # the first frame
   xdotool mousemove --window "$wid" 10 10
 }
