@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -130,6 +131,35 @@ TEST_F(TempDir, FallbackIsAFolderOfTheUsersOwnNeverTheSharedTmp) {
     ExpectNewPrivateFolderUnderTmp(folder);
   }
   EXPECT_TRUE(fs::is_empty(base_ / "Temp")) << "nothing made through the link";
+}
+
+// A private folder made under /tmp goes again when the program ends, unless something (an
+// installer) was left in it.
+TEST_F(TempDir, FolderMadeUnderTmpGoesAtExitUnlessSomethingIsInside) {
+  ::unsetenv("TMPDIR");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  for (bool keep : {false, true}) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string folder = Utf16ToUtf8(kx::wizard::GetTempDir());
+      if (keep) std::ofstream(folder + "parvelVV.exe") << "MZ";
+      (void)!::write(pipeFds[1], folder.data(), folder.size());
+      std::exit(0);  // the normal end of a process: exit handlers run
+    }
+    ::close(pipeFds[1]);
+    char buffer[256] = {};
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer - 1);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_GT(n, 0);
+    const std::string folder(buffer, size_t(n));
+    ASSERT_EQ(folder.rfind("/tmp/kestrix-", 0), 0u) << folder;
+    EXPECT_EQ(fs::exists(folder), keep) << folder;
+    if (keep) made_.push_back(folder.substr(0, folder.size() - 1));
+  }
 }
 
 TEST_F(TempDir, ValueLongerThanTheClassicBufferIsUsedWhole) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/kernel/Kernel.h"
@@ -81,6 +82,29 @@ bool PrivateFolder(const std::string& path, bool followLink) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+// Folders made under /tmp for this run. Each is removed when the process ends if nothing
+// was left in it (a downloaded installer keeps its folder), so that runs that stored
+// nothing leave nothing behind.
+void RemoveMadeFolders();
+std::mutex& MadeFoldersMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+std::vector<std::string>& MadeFolders() {
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
+}
+void RemoveAtExitWhenEmpty(const std::string& folder) {
+  std::lock_guard lock(MadeFoldersMutex());
+  if (MadeFolders().empty()) std::atexit(RemoveMadeFolders);
+  MadeFolders().push_back(folder);
+}
+void RemoveMadeFolders() {
+  std::lock_guard lock(MadeFoldersMutex());
+  for (const std::string& folder : MadeFolders())
+    (void)::rmdir(folder.c_str());  // fails, as it should, when something is inside
+}
+
 }  // namespace
 
 std::u16string UserTempFolder(std::u16string_view name) {
@@ -97,7 +121,10 @@ std::u16string UserTempFolder(std::u16string_view name) {
     if (!folder.empty() && PrivateFolder(folder, false)) return Utf8ToUtf16(folder + "/");
   }
   std::string pattern = "/tmp/" + leaf + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) && PrivateFolder(pattern, false)) return Utf8ToUtf16(pattern + "/");
+  if (::mkdtemp(pattern.data()) && PrivateFolder(pattern, false)) {
+    RemoveAtExitWhenEmpty(pattern);
+    return Utf8ToUtf16(pattern + "/");
+  }
   return {};
 }
 
