@@ -68,6 +68,7 @@ void THTTPGet::Start(bool toFile) {
   }
   FThread = new THTTPGetThread(FAcceptTypes, FAgent, FURL, FFileName, FUserName, FPassword,
                                FPostQuery, FReferer, FBinaryData, FUseCache, progress, toFile);
+  if (toFile && FTargetFile) FThread->AdoptTargetFile(FTargetFile.Release());
   FThread->SetOnTerminate(TNotifyEvent(
       [link = link_](TObject* sender) {
         if (link->getter) link->getter->WorkerFinished(sender);
@@ -113,7 +114,14 @@ void THTTPGet::WorkerFinished(TObject* Sender) {
   if (!worker) worker = FThread;
   std::shared_ptr<TLink> link = link_;
   if (worker) {
-    if (worker->Result()) {
+    const bool result = worker->Result();
+    FLastStatusCode = worker->StatusCode();
+    FLastReceived = worker->BytesReceived();
+    FLastAnnounced = worker->FileSize();
+    FLastFailure = result ? gfNone : worker->Failure();
+    // A transfer that ran to its end but was marked failed by Abort was stopped.
+    if (!result && FLastFailure == gfNone) FLastFailure = gfStopped;
+    if (result) {
       if (worker->ToFile()) {
         if (FDoneFile) FDoneFile(this, worker->FileName(), worker->FileSize());
       } else {

@@ -13,6 +13,7 @@
 #include "framework/core/Classes.h"
 #include "framework/core/TypInfo.h"
 #include "httpget/HTTPGetThread.h"
+#include "platform/kernel/Kernel.h"
 
 // Sender, FileName, FileSize.
 using TOnDoneFileEvent = TEvent<TObject*, AnsiString, int32_t>;
@@ -36,6 +37,21 @@ class THTTPGet : public TComponent {
 
   // A transfer is running (FThread is set).
   bool Busy() const { return FThread != nullptr; }
+
+  // Why the last transfer ended with a false outcome (gfNone after a true one, and before
+  // any), and the status of its final response (0 when none came). Set before the outcome
+  // event is raised.
+  THTTPGetFailure LastFailure() const { return FLastFailure; }
+  DWORD LastStatusCode() const { return FLastStatusCode; }
+  // The last transfer's bytes received and its announced length (0 when none).
+  uint32_t LastBytesReceived() const { return FLastReceived; }
+  int32_t LastAnnouncedSize() const { return FLastAnnounced; }
+
+  // Hands over an open file, made and checked by the caller, that the next GetFile writes
+  // into instead of creating FileName; that transfer's worker closes it. FileName is still
+  // what the outcome names. Until a GetFile starts, the getter keeps it (closing it when
+  // destroyed or given another one); GetString does not take it.
+  void AdoptTargetFile(HANDLE file) { FTargetFile = kx::UniqueHandle(file); }
 
   const AnsiString& AcceptTypes() const { return FAcceptTypes; }
   void SetAcceptTypes(AnsiString v) { FAcceptTypes = std::move(v); }
@@ -90,6 +106,11 @@ class THTTPGet : public TComponent {
   AnsiString FReferer;
   bool FWaitThread = false;
   THTTPGetThread* FThread = nullptr;
+  kx::UniqueHandle FTargetFile;
+  THTTPGetFailure FLastFailure = gfNone;
+  DWORD FLastStatusCode = 0;
+  uint32_t FLastReceived = 0;
+  int32_t FLastAnnounced = 0;
   TNotifyEvent FError;
   TOnProgressEvent FProgress;
   TOnDoneFileEvent FDoneFile;

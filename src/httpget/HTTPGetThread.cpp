@@ -58,6 +58,11 @@ INTERNET_PORT ParsePort(const AnsiString& host, size_t colon) {
 // The file of the data step: closed on every path out of Execute.
 struct TargetFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
+  // Takes over a file the creator opened (and checked) already.
+  bool Adopt(kx::UniqueHandle& file) {
+    handle = file.Release();
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+  }
   bool Open(const AnsiString& name) {
     handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -183,123 +188,144 @@ void THTTPGetThread::ReportProgress() {
 }
 
 void THTTPGetThread::Execute() {
-  HINTERNET internet = nullptr;
-  HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
-  TargetFile file;
+  bool outcome = false;
   try {
-    AnsiString host, path;
-    bool secure = false;
-    INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
-    SplitAddress(FTURL, host, path, secure, port);
-
-    if (CheckStop(2)) {
-      SetResult(false);
-      return;
-    }
-
-    internet = InternetOpenA(FTAgent.empty() ? nullptr : FTAgent.c_str(),
-                             INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    connection = InternetConnectA(internet, host.c_str(), port, FTUserName.c_str(),
-                                  FTPassword.c_str(), INTERNET_SERVICE_HTTP, 0, 0);
-    const bool post = !FTPostQuery.empty();
-    DWORD flags = FTUseCache ? 0 : INTERNET_FLAG_RELOAD;
-    if (secure) flags |= INTERNET_FLAG_SECURE;
-    LPCSTR accept[] = {FTAcceptTypes.c_str(), nullptr};
-    request =
-        HttpOpenRequestA(connection, post ? "POST" : "GET", path.c_str(), "HTTP/1.0",
-                         FTReferer.c_str(), FTAcceptTypes.empty() ? nullptr : accept, flags, 0);
-    if (post)
-      HttpSendRequestW(request, kFormHeader, kFormHeaderLength, FTPostQuery.data(),
-                       DWORD(FTPostQuery.size()));
-    else
-      HttpSendRequestW(request, nullptr, 0, nullptr, 0);
-
-    if (CheckStop(5)) {
-      ReleaseHandles(request, connection, internet);
-      SetResult(false);
-      return;
-    }
-
-    DWORD length = 0;
-    DWORD lengthSize = sizeof length;
-    DWORD index = 0;
-    // A length beyond what the signed size can hold counts as none.
-    const bool lengthKnown =
-        HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length,
-                       &lengthSize, &index) &&
-        length <= DWORD(std::numeric_limits<int32_t>::max());
-
-    if (CheckStop(7)) {
-      ReleaseHandles(request, connection, internet);
-      SetResult(false);
-      return;
-    }
-
-    if (!lengthKnown && FTBinaryData) {
-      ReleaseHandles(request, connection, internet);
-      SetResult(false);
-      return;
-    }
-
-    if (lengthKnown) FTFileSize = int32_t(length);
-    BytesReaded = 0;
-    if (FTToFile) {
-      if (!file.Open(FTFileName)) {
-        ReleaseHandles(request, connection, internet);
-        SetResult(false);
-        return;
-      }
-    } else {
-      FTStringResult.clear();
-    }
-
-    char buffer[kChunkSize];
-    bool transferFailed = false;
-    for (;;) {
-      if (CheckStop(10)) {
-        file.Close();
-        ReleaseHandles(request, connection, internet);
-        SetResult(false);
-        return;
-      }
-      DWORD delivered = 0;
-      if (!InternetReadFile(request, buffer, kChunkSize, &delivered)) {
-        transferFailed = true;
-        break;
-      }
-      BytesToRead = delivered;
-      if (BytesToRead == 0) break;
-      if (FTToFile) {
-        if (!file.Write(buffer, BytesToRead)) {
-          file.Close();
-          ReleaseHandles(request, connection, internet);
-          SetResult(false);
-          return;
-        }
-      } else {
-        FTStringResult.append(buffer, BytesToRead);
-      }
-      if (BytesToRead > std::numeric_limits<uint32_t>::max() - BytesReaded) {
-        transferFailed = true;  // more than the count can hold
-        break;
-      }
-      BytesReaded += BytesToRead;
-      if (FTProgress) Synchronize([this] { ReportProgress(); });
-    }
-
-    bool outcome = FTToFile ? uint32_t(FTFileSize) == BytesReaded : BytesReaded != 0;
-    // A transfer that broke off (reset, time-out, no response at all) is a failure even
-    // when the counts happen to agree.
-    if (transferFailed) outcome = false;
-    if (FTToFile && !file.Close()) outcome = false;
-    SetResult(outcome);
-    ReleaseHandles(request, connection, internet);
+    outcome = Transfer();
   } catch (...) {
-    file.Close();
-    ReleaseHandles(request, connection, internet);
-    SetResult(false);
+    // Memory, or anything else thrown on the way: the file and the handles were closed
+    // while the transfer unwound.
+    outcome = Fail(gfOther);
   }
+  SetResult(outcome);
+}
+
+bool THTTPGetThread::Transfer() {
+  // Released on every path out, after the file: request, connection, Internet handle.
+  struct Handles {
+    THTTPGetThread& worker;
+    HINTERNET internet = nullptr;
+    HINTERNET connection = nullptr;
+    HINTERNET request = nullptr;
+    ~Handles() { worker.ReleaseHandles(request, connection, internet); }
+  } h{*this};
+  TargetFile file;  // closed on every path out, before the handles
+
+  AnsiString host, path;
+  bool secure = false;
+  INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
+  SplitAddress(FTURL, host, path, secure, port);
+
+  if (CheckStop(2)) return Fail(gfStopped);
+
+  h.internet = InternetOpenA(FTAgent.empty() ? nullptr : FTAgent.c_str(),
+                             INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  h.connection = InternetConnectA(h.internet, host.c_str(), port, FTUserName.c_str(),
+                                  FTPassword.c_str(), INTERNET_SERVICE_HTTP, 0, 0);
+  const bool post = !FTPostQuery.empty();
+  DWORD flags = FTUseCache ? 0 : INTERNET_FLAG_RELOAD;
+  if (secure) flags |= INTERNET_FLAG_SECURE;
+  LPCSTR accept[] = {FTAcceptTypes.c_str(), nullptr};
+  h.request =
+      HttpOpenRequestA(h.connection, post ? "POST" : "GET", path.c_str(), "HTTP/1.0",
+                       FTReferer.c_str(), FTAcceptTypes.empty() ? nullptr : accept, flags, 0);
+  // A stop request also ends a wait for the network, not only the next check point.
+  kx::SetInternetRequestCancel(h.request, [this] { return Terminated(); });
+  // The send's own result is not what decides; why it failed tells why no response came.
+  const BOOL sent = post ? HttpSendRequestW(h.request, kFormHeader, kFormHeaderLength,
+                                            FTPostQuery.data(), DWORD(FTPostQuery.size()))
+                         : HttpSendRequestW(h.request, nullptr, 0, nullptr, 0);
+  const DWORD sendError = sent ? ERROR_SUCCESS : GetLastError();
+
+  if (CheckStop(5)) return Fail(gfStopped);
+
+  DWORD length = 0;
+  DWORD lengthSize = sizeof length;
+  DWORD index = 0;
+  // A length beyond what the signed size can hold counts as none.
+  const bool lengthKnown =
+      HttpQueryInfoW(h.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length,
+                     &lengthSize, &index) &&
+      length <= DWORD(std::numeric_limits<int32_t>::max());
+  // Only a successful final response (redirects followed) carries the file; an error page
+  // is never taken for it, however long it is.
+  DWORD status = 0;
+  DWORD statusSize = sizeof status;
+  if (HttpQueryInfoW(h.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                     &statusSize, &index))
+    statusCode_ = status;
+  const bool success = statusCode_ >= 200 && statusCode_ <= 299;
+
+  if (CheckStop(7)) return Fail(gfStopped);
+  if (statusCode_ == 0) {
+    if (!h.request || sendError == ERROR_INTERNET_NAME_NOT_RESOLVED) return Fail(gfResolve);
+    if (sendError == ERROR_INTERNET_TIMEOUT) return Fail(gfTimeout);
+    if (sendError == ERROR_INTERNET_OPERATION_CANCELLED) return Fail(gfStopped);
+    return Fail(gfConnect);
+  }
+  if (!success) return Fail(gfStatus);
+  if (!lengthKnown && FTBinaryData) return Fail(gfNoLength);
+
+  if (lengthKnown) FTFileSize = int32_t(length);
+  BytesReaded = 0;
+  if (FTToFile) {
+    if (adoptedFile_ ? !file.Adopt(adoptedFile_) : !file.Open(FTFileName)) return Fail(gfWrite);
+  } else {
+    FTStringResult.clear();
+  }
+
+  char buffer[kChunkSize];
+  THTTPGetFailure transferFailed = gfNone;
+  for (;;) {
+    if (CheckStop(10)) return Fail(gfStopped);
+    DWORD delivered = 0;
+    if (!InternetReadFile(h.request, buffer, kChunkSize, &delivered)) {
+      switch (GetLastError()) {
+        case ERROR_INTERNET_TIMEOUT:
+          transferFailed = gfTimeout;
+          break;
+        case ERROR_INTERNET_OPERATION_CANCELLED:
+          transferFailed = gfStopped;
+          break;
+        case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+          transferFailed = gfLongBody;
+          break;
+        default:
+          transferFailed = gfShortBody;
+          break;
+      }
+      break;
+    }
+    BytesToRead = delivered;
+    if (BytesToRead == 0) break;
+    if (FTToFile) {
+      if (!file.Write(buffer, BytesToRead)) return Fail(gfWrite);
+    } else {
+      FTStringResult.append(buffer, BytesToRead);
+    }
+    if (BytesToRead > std::numeric_limits<uint32_t>::max() - BytesReaded) {
+      transferFailed = gfLongBody;  // more than the count can hold
+      break;
+    }
+    BytesReaded += BytesToRead;
+    if (FTProgress) Synchronize([this] { ReportProgress(); });
+  }
+
+  // A transfer that broke off (reset, time-out) is a failure even when the counts happen
+  // to agree.
+  if (transferFailed != gfNone) return Fail(transferFailed);
+  if (FTToFile) {
+    if (uint32_t(FTFileSize) != BytesReaded)
+      return Fail(BytesReaded < uint32_t(FTFileSize) ? gfShortBody : gfLongBody);
+    if (!file.Close()) return Fail(gfWrite);
+  } else if (BytesReaded == 0) {
+    return Fail(gfEmptyBody);
+  }
+  return true;
+}
+
+bool THTTPGetThread::Fail(THTTPGetFailure failure) {
+  failure_ = failure;
+  return false;
 }
 
 namespace kx {
@@ -311,8 +337,12 @@ void SetHTTPGetCheckPointHookForTesting(std::function<void(THTTPGetThread*, int 
            : nullptr;
 }
 
-int LiveHTTPGetWorkersForTesting() {
+int LiveHTTPGetWorkers() {
   return gLiveWorkers.load();
+}
+
+int LiveHTTPGetWorkersForTesting() {
+  return LiveHTTPGetWorkers();
 }
 
 bool WaitForHTTPGetWorkers(DWORD timeoutMs) {

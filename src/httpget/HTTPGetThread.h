@@ -13,6 +13,23 @@
 #include "framework/core/Thread.h"
 #include "framework/core/Types.h"
 #include "platform/inet/WinInet.h"
+#include "platform/kernel/Kernel.h"
+
+// Why a transfer ended with a false outcome.
+enum THTTPGetFailure {
+  gfNone,       // it did not fail
+  gfStopped,    // a stop was requested (Abort, the end of the program)
+  gfResolve,    // the host name could not be resolved (or is no host name)
+  gfConnect,    // no connection to the server, or no response on it
+  gfTimeout,    // the connection or the server went quiet for too long
+  gfStatus,     // the final response had a status outside 200-299
+  gfNoLength,   // no length announced, and one was required
+  gfShortBody,  // the body broke off before its announced length
+  gfLongBody,   // the body went on past its announced length
+  gfEmptyBody,  // string mode: nothing was received
+  gfWrite,      // the target file could not be made or written
+  gfOther,      // anything else (memory, no HTTP library)
+};
 
 // Sender, TotalSize (the announced length, 0 when none), Readed (bytes received so far).
 using TOnProgressEvent = TEvent<TObject*, int32_t, int32_t>;
@@ -45,6 +62,15 @@ class THTTPGetThread : public TThread {
   const AnsiString& FileName() const { return FTFileName; }
   int32_t FileSize() const { return FTFileSize; }
   const AnsiString& StringResult() const { return FTStringResult; }
+  // Why the outcome is false (gfNone when it is true, or when only MarkFailed made it
+  // false), the final response's status (0 when none came) and the bytes received.
+  THTTPGetFailure Failure() const { return failure_; }
+  DWORD StatusCode() const { return statusCode_; }
+  uint32_t BytesReceived() const { return BytesReaded; }
+
+  // File mode: writes into this open file instead of creating FTFileName, and closes it at
+  // the end as its own. Before Start, by the creator.
+  void AdoptTargetFile(HANDLE file) { adoptedFile_ = kx::UniqueHandle(file); }
 
   // Marks the outcome as failed for good: nothing the worker does afterwards makes it true.
   // On the user-interface thread; goes with Terminate().
@@ -54,6 +80,10 @@ class THTTPGetThread : public TThread {
   void Execute() override;
 
  private:
+  // The steps of Execute; the outcome. Whatever it opened is closed on every path out.
+  bool Transfer();
+  // Notes why the transfer failed; returns false, the outcome.
+  bool Fail(THTTPGetFailure failure);
   bool CheckStop(int step);
   void SetResult(bool value);
   void ReleaseHandles(HINTERNET& request, HINTERNET& connection, HINTERNET& internet);
@@ -77,6 +107,9 @@ class THTTPGetThread : public TThread {
   uint32_t BytesReaded = 0;
   TOnProgressEvent FTProgress;
 
+  kx::UniqueHandle adoptedFile_;
+  THTTPGetFailure failure_ = gfNone;  // written by Execute, read after it has ended
+  DWORD statusCode_ = 0;
   mutable std::mutex resultMutex_;
   bool failed_ = false;  // MarkFailed was called; guarded by resultMutex_
 };
@@ -86,7 +119,9 @@ namespace kx {
 // step it belongs to (2: before anything is opened, 5: after sending, 7: after the length
 // query, 10: before each read), just before the stop request is tested. Empty: none.
 void SetHTTPGetCheckPointHookForTesting(std::function<void(THTTPGetThread*, int step)> hook);
-// Test seam: how many workers exist (created and not yet freed).
+// How many workers exist (created and not yet freed).
+int LiveHTTPGetWorkers();
+// Test seam: the same.
 int LiveHTTPGetWorkersForTesting();
 // Blocks until every worker has ended and freed itself, or timeoutMs have passed; true when
 // none is left. For programs that end right after a transfer (a worker frees itself just

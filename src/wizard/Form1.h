@@ -7,6 +7,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/core/TypInfo.h"
+#include "wizard/DownloadTarget.h"
 
 class THTMLLabel;
 class TLabel;
@@ -60,8 +61,18 @@ class TForm1 : public TForm {
   using TProgramEnd = std::function<void(int exitCode)>;
   static void SetProgramEnd(TProgramEnd end);
 
+  // The end of the session (SIGTERM, SIGINT, SIGHUP), from whichever loop is running: a
+  // running download is stopped (a transfer cut short is a failed one: no installer is
+  // started), the windows are destroyed and the process exits with code 0. With a
+  // replaced program end, the download is stopped and that end is called with 0.
+  static void EndSession();
+
  private:
   void ShowFailureMessage();
+
+  // The file of the running (or just ended) download: made afresh and locked by the click,
+  // given up when its outcome has been handled.
+  kx::wizard::TDownloadTarget FTarget;
 };
 
 // The layout description of TForm1, as compiled into the program.

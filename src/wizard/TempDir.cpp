@@ -29,11 +29,13 @@ TUnicodeString GetTempDir() {
   ExpandLongPath(value, result);
   const DWORD attributes =
       result.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(result.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+      kx::FolderWritable(result)) {
     if (result.back() != u'/') result.push_back(u'/');
     return result;
   }
-  return kFallbackTempDir;
+  // Windows' own fallback is a folder of the user's; the shared /tmp is not one.
+  return kx::UserTempFolder(kPrivateTempDirName);
 }
 
 void ExpandLongPath(TUnicodeString path, TUnicodeString& result) {

@@ -4,6 +4,7 @@
 
 #include "framework/controls/Forms.h"
 #include "platform/display/Display.h"
+#include "platform/user/SessionEnd.h"
 #include "wizard/Form1.h"
 
 namespace {
@@ -24,6 +25,8 @@ bool OpenDisplay() {
 }  // namespace
 
 int main() {
+  // Before the display is opened, so that the signal handlers are the program's own.
+  kx::EndSessionOnSignals(&TForm1::EndSession);
   if (!OpenDisplay()) return 1;
   Application->Initialize();
   Application->SetMainFormOnTaskBar(true);
@@ -31,5 +34,7 @@ int main() {
   TForm1* Form1 = nullptr;
   Application->CreateForm(Form1);
   Application->Run();
+  // The windows go while this thread's own state (its message queue) is still there.
+  Application->Reset();
   return 0;
 }

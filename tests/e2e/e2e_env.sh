@@ -136,6 +136,19 @@ EOF
   : >"$work/opened.txt"
 }
 
+# A sanitizer build of the program reports into its log; third-party leaks are left out by
+# name (lsan.supp). Ignored by a normal build.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS="suppressions=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lsan.supp:print_suppressions=0"
+
+# no_sanitizer_report NAME: the program's log holds no sanitizer report.
+no_sanitizer_report() {
+  if grep -qE 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$work/app-$1.log"; then
+    sed -n '1,80p' "$work/app-$1.log" >&2
+    fail "$1: sanitizer report"
+  fi
+}
+
 app_pid=
 wid=
 start_wizard() {  # start_wizard NAME PROCESS_LANG
@@ -145,7 +158,10 @@ start_wizard() {  # start_wizard NAME PROCESS_LANG
   pids+=("$app_pid")
   wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
     true
-  [ -n "$wid" ] || fail "$1: no window"
+  if [ -z "$wid" ]; then
+    alive && echo "$1: the program runs, $(ps -o stat=,etime= -p "$app_pid")" >&2
+    fail "$1: no window"
+  fi
   sleep 0.5  # the first frame
   xdotool mousemove --window "$wid" 10 10
 }

@@ -52,6 +52,7 @@ rc=0
 timeout 60 tail --pid="$app_pid" -f /dev/null || fail "the program did not end after the download"
 wait "$app_pid" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc after a successful download"
+no_sanitizer_report en
 opened_has "$work/tmp/parvelVV.exe" || fail "installer not started: $(cat "$work/opened.txt")"
 cmp -s "$work/tmp/parvelVV.exe" "$work/www$DOWNLOAD_PATH" || fail "the stored installer differs"
 grep -q "\"GET $DOWNLOAD_PATH HTTP/1.0\" 200" "$work/nginx/access.log" || fail "no HTTP/1.0 GET"
@@ -71,5 +72,6 @@ kill -TERM "$app_pid"
 rc=0
 wait "$app_pid" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+no_sanitizer_report de
 echo "wizard_e2e: window closed, exit 0"
 echo "wizard_e2e: all checks passed"

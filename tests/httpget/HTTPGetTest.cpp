@@ -154,17 +154,113 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true, kHalf},
         OutcomeCase{"errorPageWithLength",
                     [] {
-                      FixtureReply r = Reply("<html>Not here</html>");
+                      FixtureReply r = Reply(Pattern(5000));
                       r.status = 404;
                       return r;
                     }(),
-                    true, true, true, true, "<html>Not here</html>"},
+                    true, true, false, false, ""},
+        OutcomeCase{"serverErrorTextMode",
+                    [] {
+                      FixtureReply r = Reply(Pattern(5000), false);
+                      r.status = 500;
+                      return r;
+                    }(),
+                    false, true, false, false, ""},
+        OutcomeCase{"stringErrorPage",
+                    [] {
+                      FixtureReply r = Reply(Pattern(5000));
+                      r.status = 403;
+                      return r;
+                    }(),
+                    true, false, false, false, ""},
+        OutcomeCase{"noContentIsSuccess",
+                    [] {
+                      FixtureReply r = Reply("");
+                      r.status = 204;
+                      return r;
+                    }(),
+                    true, true, true, true, ""},
+        OutcomeCase{"redirectWithoutLocation",
+                    [] {
+                      FixtureReply r = Reply(Pattern(3000));
+                      r.status = 302;
+                      return r;
+                    }(),
+                    true, true, false, false, ""},
         OutcomeCase{"stringIgnoresLength", Reply(kBody, false), false, false, true, false, ""},
         OutcomeCase{"stringWithLength", Reply(kBody), true, false, true, false, ""},
         OutcomeCase{"stringEmptyBody", Reply(""), true, false, false, false, ""},
         OutcomeCase{"stringClosedMidBody", CutReply(kBody, 2500, FixtureReply::End::Close), true,
                     false, false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The getter says why a transfer failed, as a value.
+struct FailureCase {
+  const char* name;
+  FixtureReply reply;
+  THTTPGetFailure failure;
+  DWORD status;
+};
+
+class FailureTest : public GetterTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, FailureSaysWhy) {
+  const FailureCase& c = GetParam();
+  server.On("/f", Serve(c.reply));
+  Get("/f");
+  EXPECT_EQ(events.errors, c.failure == gfNone ? 0 : 1);
+  EXPECT_EQ(getter->LastFailure(), c.failure);
+  EXPECT_EQ(getter->LastStatusCode(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailureTest,
+    ::testing::Values(FailureCase{"none", Reply(kBody), gfNone, 200},
+                      FailureCase{"status",
+                                  [] {
+                                    FixtureReply r = Reply(kBody);
+                                    r.status = 404;
+                                    return r;
+                                  }(),
+                                  gfStatus, 404},
+                      FailureCase{"noLength", Reply(kBody, false), gfNoLength, 200},
+                      FailureCase{"shorterThanAnnounced", Reply(kHalf, true, 5000), gfShortBody,
+                                  200},
+                      FailureCase{"longerThanAnnounced", Reply(kBody, true, 2500), gfLongBody, 200},
+                      FailureCase{"closedMidBody", CutReply(kBody, 2500, FixtureReply::End::Close),
+                                  gfShortBody, 200},
+                      FailureCase{"resetMidBody", CutReply(kBody, 2500, FixtureReply::End::Reset),
+                                  gfShortBody, 200},
+                      FailureCase{"stalledMidBody", CutReply(kBody, 2500, FixtureReply::End::Stall),
+                                  gfTimeout, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GetterTest, FailuresBeforeAnyResponseSayWhy) {
+  FixtureServer closed;
+  const std::string refused = closed.Url("/x");
+  closed.Stop();
+  getter->SetURL(refused);
+  getter->GetFile();
+  EXPECT_EQ(getter->LastFailure(), gfConnect);
+  EXPECT_EQ(getter->LastStatusCode(), 0u);
+
+  getter->SetURL("http://no^host/x");
+  getter->GetFile();
+  EXPECT_EQ(getter->LastFailure(), gfResolve);
+
+  FixtureReply silent = Reply(kBody);
+  silent.cutAfter = 0;
+  silent.end = FixtureReply::End::Stall;
+  server.On("/silent", Serve(silent));
+  Get("/silent");
+  EXPECT_EQ(getter->LastFailure(), gfTimeout);
+
+  server.On("/f", ServeBody(kBody));
+  getter->SetFileName(dir.File("no-such-folder/setup.exe"));
+  Get("/f");
+  EXPECT_EQ(getter->LastFailure(), gfWrite);
+  EXPECT_EQ(events.errors, 4);
+}
 
 TEST_F(GetterTest, ZeroByteBodyWithLengthZeroGivesTrueAndAnEmptyFile) {
   server.On("/empty", ServeBody(""));
@@ -318,14 +414,24 @@ TEST_F(GetterTest, CredentialsAnswerTheChallenge) {
   EXPECT_EQ(r[3].Header("Authorization").rfind("Digest ", 0), 0u);
 }
 
-TEST_F(GetterTest, WrongCustomerNumberGivesTheChallengePageAsSmallFile) {
+TEST_F(GetterTest, WrongCustomerNumberEndsWithErrorNotWithTheChallengePage) {
   server.On("/basic", RequireBasic("4711", "fixed", ServeBody(kBody)));
   getter->SetUserName("1234");
   getter->SetPassword("fixed");
   Get("/basic");
-  // The status is not examined: the challenge page is the body, judged by its length.
+  EXPECT_EQ(events.errors, 1);
+  EXPECT_EQ(events.files, 0);
+  EXPECT_FALSE(FileExists(target));
+}
+
+TEST_F(GetterTest, RedirectsAreFollowedToTheFileItself) {
+  server.On("/old", Redirect(server.Url("/moved"), 301));
+  server.On("/moved", Redirect(server.Url("/new"), 302));
+  server.On("/new", ServeBody(kBody));
+  Get("/old");
   ASSERT_EQ(events.files, 1);
-  EXPECT_LT(events.fileSize, 2200);
+  EXPECT_EQ(ReadWholeFile(target), kBody);
+  EXPECT_EQ(server.RequestCount(), 3u);
 }
 
 TEST_F(GetterTest, AddressFormsReachTheServer) {
@@ -398,6 +504,7 @@ TEST_F(GetterTest, AbortDuringTheTransferGivesErrorNeverDoneFile) {
   Get("/big");
   EXPECT_EQ(events.errors, 1);
   EXPECT_EQ(events.files, 0);
+  EXPECT_EQ(getter->LastFailure(), gfStopped);
   ASSERT_EQ(events.progress.size(), 2u);
   EXPECT_EQ(ReadWholeFile(target).size(), size_t(events.progress[1].second));
 }

@@ -3,8 +3,8 @@
 # with basic authentication, as the vendor's download server does.
 #   nginx_e2e.sh HTTPGET
 # The right customer number gives the installer and a true outcome. A wrong one gets the
-# server's refusal page: with its length (nginx's own page) that is a small file, which the
-# wizard counts as a failure; without a length it is a false outcome outright.
+# server's refusal (401), a missing file its 404: an error status is a false outcome, with
+# or without a length, and the page is never stored as the file.
 set -euo pipefail
 
 httpget=${1:?usage: nginx_e2e.sh HTTPGET}
@@ -59,7 +59,7 @@ run() {
   local code=0
   "$httpget" "$@" 2>"$work/$name.err" >"$work/$name.out" || code=$?
   # The tool's last line (a sanitizer's report of suppressions may follow it).
-  last=$(grep -E '^(ok [0-9]+ bytes|failed)$' "$work/$name.err" | tail -n 1 || true)
+  last=$(grep -E '^(ok [0-9]+ bytes|failed: .*)$' "$work/$name.err" | tail -n 1 || true)
   if [ "$code" -ne "$expected" ]; then
     fail "$name: exit $code, expected $expected (stderr: $(cat "$work/$name.err"))"
   fi
@@ -70,31 +70,31 @@ run right 0 -u 4711 -p fixed-password --binary "$base/parvel/setup.exe" "$work/o
 [ "$last" = "ok 300000 bytes" ] || fail "right: last line '$last'"
 cmp -s "$work/www/parvel/setup.exe" "$work/out/right.exe" || fail "right: file differs"
 
-# 2. A wrong customer number: nginx's refusal page with its length: a true outcome with a
-#    page far below the installer's size.
-run wrong 0 -u 1234 -p fixed-password --binary "$base/parvel/setup.exe" "$work/out/wrong.exe"
-size=$(stat -c %s "$work/out/wrong.exe" 2>/dev/null || echo -1)
-[ "$size" -ge 0 ] && [ "$size" -le 2200 ] || fail "wrong: size $size"
-[ "$last" = "ok $size bytes" ] || fail "wrong: last line '$last'"
-grep -q "401" "$work/out/wrong.exe" || fail "wrong: not the refusal page"
+# 2. A wrong customer number: nginx's refusal page, with its length: a false outcome.
+run wrong 6 -u 1234 -p fixed-password --binary "$base/parvel/setup.exe" "$work/out/wrong.exe"
+[ "$last" = "failed: HTTP status 401" ] || fail "wrong: last line '$last'"
+[ ! -e "$work/out/wrong.exe" ] || fail "wrong: the refusal page was stored"
 
 # 3. No customer number at all: the same refusal.
-run empty 0 --binary "$base/parvel/setup.exe" "$work/out/empty.exe"
-size=$(stat -c %s "$work/out/empty.exe" 2>/dev/null || echo -1)
-[ "$size" -ge 0 ] && [ "$size" -le 2200 ] || fail "empty: size $size"
+run empty 6 --binary "$base/parvel/setup.exe" "$work/out/empty.exe"
+[ ! -e "$work/out/empty.exe" ] || fail "empty: the refusal page was stored"
 
 # 4. A refusal without a length: a false outcome.
-run strict_wrong 1 -u 1234 -p fixed-password --binary "$base/strict/setup.exe" \
+run strict_wrong 6 -u 1234 -p fixed-password --binary "$base/strict/setup.exe" \
   "$work/out/strict_wrong.exe"
-[ "$last" = "failed" ] || fail "strict_wrong: last line '$last'"
+[ "$last" = "failed: HTTP status 401" ] || fail "strict_wrong: last line '$last'"
 run strict_right 0 -u 4711 -p fixed-password --binary "$base/strict/setup.exe" \
   "$work/out/strict_right.exe"
 cmp -s "$work/www/strict/setup.exe" "$work/out/strict_right.exe" || fail "strict_right: file differs"
 
-# 5. A missing file with the right number: nginx's 404 page (small, with a length).
-run missing 0 -u 4711 -p fixed-password --binary "$base/parvel/none.exe" "$work/out/none.exe"
-size=$(stat -c %s "$work/out/none.exe" 2>/dev/null || echo -1)
-[ "$size" -le 2200 ] || fail "missing: size $size"
+# 5. A missing file with the right number: nginx's 404 page: a false outcome.
+run missing 6 -u 4711 -p fixed-password --binary "$base/parvel/none.exe" "$work/out/none.exe"
+[ ! -e "$work/out/none.exe" ] || fail "missing: the 404 page was stored"
+[ "$last" = "failed: HTTP status 404" ] || fail "missing: last line '$last'"
+
+# 5b. Nobody listening: the reason and its own exit code.
+run refused 4 --binary "http://127.0.0.1:1/parvel/setup.exe" "$work/out/refused.exe"
+[ "$last" = "failed: could not connect" ] || fail "refused: last line '$last'"
 
 # 6. String mode to standard output.
 run string 0 -u 4711 -p fixed-password "$base/parvel/setup.exe"

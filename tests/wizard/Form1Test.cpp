@@ -4,9 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "controls/FlatEdit.h"
 #include "controls/FlatPanel.h"
@@ -16,6 +21,7 @@
 #include "platform/display/Headless.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
+#include "platform/user/SessionEnd.h"
 #include "platform/user/User.h"
 #include "support/FixtureServer.h"
 #include "wizard/Form1.h"
@@ -194,6 +200,21 @@ TEST_F(WizardTest, FailedTransferShowsTheMessageOfTheSystemLanguage) {
   EXPECT_FALSE(ended_);
 }
 
+TEST_F(WizardTest, LongErrorPageIsAFailureNeverTheInstaller) {
+  FixtureReply page;
+  page.status = 404;
+  page.body = std::string(5000, 'e');
+  server_.On("/download/parvelVV.exe", Serve(page));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "4711");
+  form->Button1Click(form->Button1);
+  EXPECT_FALSE(ended_);
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(kx::headless::MessageBoxes()[0].caption, u"Download failed");
+  EXPECT_FALSE(form->FlatPanel2->Visible());
+}
+
 TEST_F(WizardTest, EmptyCustomerNumberStillDownloadsWithAnEmptyUserName) {
   server_.On("/download/parvelVV.exe", ServeBody("short"));
   TForm1* form = Create();
@@ -214,9 +235,40 @@ TEST_F(WizardTest, NextClickDeletesThePreviousAttemptsFile) {
   Prepare("/download/parvelVV.exe", "1");
   std::ofstream(Target()) << "left over from the last attempt";
   form->Button1Click(form->Button1);
-  // No length: the body is not read and no file is made, so the old one must be gone.
-  EXPECT_FALSE(fs::exists(Target()));
+  // No length: the body is not read, so what is there is the fresh file the click made.
+  EXPECT_EQ(fs::file_size(Target()), 0u);
   EXPECT_EQ(kx::headless::MessageBoxes().size(), 1u);
+}
+
+TEST_F(WizardTest, InstallerIsAFreshFileOfTheUsersAloneNeverReachedThroughALink) {
+  server_.On("/download/parvelVV.exe", ServeBody(std::string(5000, 'z')));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  // A link planted at the target, leading to where nothing is yet.
+  fs::create_symlink(dir_ / "victim", Target());
+  form->Button1Click(form->Button1);
+  EXPECT_FALSE(fs::exists(dir_ / "victim"));
+  ASSERT_TRUE(ended_);
+  ASSERT_EQ(kx::headless::ShellRequests().size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(Target()));
+  EXPECT_EQ(fs::file_size(Target()), 5000u);
+  EXPECT_EQ(fs::status(Target()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(WizardTest, TargetThatCannotBeMadeAfreshEndsTheAttemptUnasked) {
+  server_.On("/download/parvelVV.exe", ServeBody(std::string(5000, 'z')));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  fs::create_directories(Target() / "inside");
+  form->Button1Click(form->Button1);
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  EXPECT_FALSE(form->FlatPanel2->Visible());
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(kx::headless::MessageBoxes()[0].caption, u"Download failed");
+  EXPECT_TRUE(fs::exists(Target() / "inside"));
+  EXPECT_FALSE(ended_);
 }
 
 TEST_F(WizardTest, SecondActivationDuringADownloadStartsNothing) {
@@ -234,6 +286,64 @@ TEST_F(WizardTest, SecondActivationDuringADownloadStartsNothing) {
   EXPECT_EQ(kx::headless::ShellRequests().size(), 1u);
 }
 
+// Two instances, one target: the second finds the first one's download locked, ends its
+// attempt with the failure message and touches nothing; the first one's download goes on.
+TEST_F(WizardTest, SecondInstanceLeavesARunningDownloadAlone) {
+  const std::string installer = std::string(6000, 'A');
+  server_.On("/download/parvelVV.exe", ServeBody(installer));
+  server_.On("/download/other.exe", ServeBody(std::string(6000, 'B')));
+  TForm1* first = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  // The other instance's window: a form of its own, outside this application's forms.
+  std::unique_ptr<TForm1> other(new TForm1(nullptr));
+  TForm1* second = other.get();
+  second->FormCreate(second);
+  second->HTTPGetUpdate->SetURL(server_.Url("/download/other.exe"));
+  second->HTTPGetUpdate->SetFileName(Target().string());
+  ASSERT_EQ(second->HTTPGetUpdate->FileName(), first->HTTPGetUpdate->FileName());
+
+  bool clicked = false;
+  first->HTTPGetUpdate->SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) {
+    if (clicked) return;
+    clicked = true;
+    second->Button1Click(second->Button1);
+  }));
+  first->Button1Click(first->Button1);
+  ASSERT_TRUE(clicked);
+
+  // The second instance asked for nothing and showed the failure message.
+  EXPECT_EQ(server_.RequestCount(), 1u);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_FALSE(second->FlatPanel2->Visible());
+  // The first one's installer is whole and started.
+  EXPECT_TRUE(ended_);
+  ASSERT_EQ(kx::headless::ShellRequests().size(), 1u);
+  EXPECT_EQ(kx::headless::ShellRequests()[0].file, Target().string());
+  std::ifstream in(Target(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), installer);
+}
+
+// The name no longer leads to the file that was written (it was swapped while the download
+// ran): the shell is not asked to open whatever is there now.
+TEST_F(WizardTest, SwappedInstallerIsNeverHandedToTheShell) {
+  server_.On("/download/parvelVV.exe", ServeBody(std::string(6000, 'A')));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  bool swapped = false;
+  form->HTTPGetUpdate->SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) {
+    if (swapped) return;
+    swapped = true;
+    fs::rename(Target(), dir_ / "moved.exe");
+    std::ofstream(Target()) << std::string(6000, 'X');
+  }));
+  form->Button1Click(form->Button1);
+  ASSERT_TRUE(swapped);
+  EXPECT_FALSE(ended_);
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(kx::headless::MessageBoxes()[0].caption, u"Download failed");
+}
+
 TEST_F(WizardTest, QuitPostedDuringADownloadIsConsumedByTheWait) {
   server_.On("/download/parvelVV.exe", ServeBody("tiny"));
   TForm1* form = Create();
@@ -244,6 +354,57 @@ TEST_F(WizardTest, QuitPostedDuringADownloadIsConsumedByTheWait) {
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
   EXPECT_FALSE(Application->Terminated());
 }
+
+// SIGTERM, SIGINT and SIGHUP end the session from any loop: during a download the worker
+// is stopped (a transfer cut short starts no installer) and the program ends with 0.
+class WizardSessionEndTest : public WizardTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    WizardTest::SetUp();
+    kx::EndSessionOnSignals(&TForm1::EndSession);
+  }
+  void TearDown() override {
+    kx::EndSessionOnSignals(nullptr);
+    WizardTest::TearDown();
+  }
+};
+
+TEST_P(WizardSessionEndTest, SignalDuringADownloadStopsItAndEndsWithZero) {
+  FixtureReply slow;
+  slow.body = std::string(50000, 'i');
+  slow.trickleBytes = 1000;
+  slow.trickleDelayMs = 20;
+  server_.On("/download/parvelVV.exe", Serve(slow));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "7");
+  int reports = 0;
+  form->HTTPGetUpdate->SetOnProgress(TOnProgressEvent([&](TObject*, int32_t, int32_t) {
+    if (reports++ == 0) ::raise(GetParam());
+  }));
+  form->Button1Click(form->Button1);
+  EXPECT_TRUE(ended_);
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_TRUE(kx::headless::ShellRequests().empty());
+  EXPECT_LT(fs::file_size(Target()), 50000u) << "the transfer ran to its end";
+}
+
+TEST_P(WizardSessionEndTest, SignalWhileIdleEndsWithZero) {
+  Create();
+  ::raise(GetParam());
+  for (int i = 0; i < 200 && !ended_; ++i) {
+    kx::WaitForMessageOr([this] { return ended_; }, 100);
+    kx::headless::Tick(0);
+  }
+  EXPECT_TRUE(ended_);
+  EXPECT_EQ(exitCode_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WizardSessionEndTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                              : info.param == SIGINT ? "SIGINT"
+                                                                     : "SIGHUP");
+                         });
 
 TEST_F(WizardTest, SignUpLinkOpensThePageOfTheLanguageOfEachClick) {
   TForm1* form = Create();

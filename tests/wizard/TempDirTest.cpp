@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
@@ -29,6 +32,11 @@ class TempDir : public ::testing::Test {
     std::ofstream(base_ / "file.txt") << "x";
     const char* old = std::getenv("TMPDIR");
     if (old) saved_ = old;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = run;
+    // The user's own runtime folder, as a session has it.
+    fs::create_directories(base_ / "run");
+    fs::permissions(base_ / "run", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", B("run").c_str(), 1);
     oldCwd_ = fs::current_path();
     fs::current_path(base_);
   }
@@ -38,12 +46,32 @@ class TempDir : public ::testing::Test {
       ::setenv("TMPDIR", saved_->c_str(), 1);
     else
       ::unsetenv("TMPDIR");
+    if (savedRuntime_)
+      ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    for (const fs::path& made : made_)
+      fs::remove_all(made);
     fs::remove_all(base_);
   }
   std::string B(const std::string& rel = "") const { return (base_ / rel).string(); }
 
+  // A folder made under /tmp: private, and removed again after the test.
+  void ExpectNewPrivateFolderUnderTmp(const std::string& folder) {
+    ASSERT_EQ(folder.rfind("/tmp/kestrix-", 0), 0u) << folder;
+    ASSERT_EQ(folder.back(), '/');
+    const fs::path made = folder.substr(0, folder.size() - 1);
+    made_.push_back(made);
+    struct stat st {};
+    ASSERT_EQ(::lstat(made.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+  }
+
   fs::path base_, oldCwd_;
-  std::optional<std::string> saved_;
+  std::optional<std::string> saved_, savedRuntime_;
+  std::vector<fs::path> made_;
 };
 
 }  // namespace
@@ -60,10 +88,10 @@ TEST_F(TempDir, ResolvesTheVariableToAnExistingFolder) {
       {"Temp", B("Temp") + "/"},                      // relative to the current folder
       {"./x/../Temp/.", B("Temp") + "/"},             // "." and ".." resolved
       {B("link"), B("link") + "/"},                   // a link to a folder counts, unresolved
-      {B("Temp/missing/deeper"), "/tmp/"},            // missing tail
-      {B("file.txt"), "/tmp/"},                       // a file, not a folder
-      {"", "/tmp/"},                                  // set but empty
-      {std::nullopt, "/tmp/"},                        // unset: "%TMPDIR%" names nothing
+      {B("Temp/missing/deeper"), B("run/kestrix/")},  // missing tail: the user's own
+      {B("file.txt"), B("run/kestrix/")},             // a file, not a folder
+      {"", B("run/kestrix/")},                        // set but empty
+      {std::nullopt, B("run/kestrix/")},              // unset: "%TMPDIR%" names nothing
   };
   for (const Case& c : cases) {
     if (c.value)
@@ -72,6 +100,65 @@ TEST_F(TempDir, ResolvesTheVariableToAnExistingFolder) {
       ::unsetenv("TMPDIR");
     EXPECT_EQ(Utf16ToUtf8(kx::wizard::GetTempDir()), c.expected)
         << (c.value ? *c.value : "<unset>");
+  }
+}
+
+TEST_F(TempDir, FallbackIsAFolderOfTheUsersOwnNeverTheSharedTmp) {
+  ::unsetenv("TMPDIR");
+  // The runtime folder: its "kestrix" folder, made private.
+  EXPECT_EQ(Utf16ToUtf8(kx::wizard::GetTempDir()), B("run/kestrix/"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(B("run/kestrix").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  // No runtime folder, or one that others can reach, or a "kestrix" in it that is a link:
+  // a new private folder under /tmp, each time.
+  fs::create_directories(base_ / "open");
+  fs::permissions(base_ / "open", fs::perms::all);
+  fs::create_directories(base_ / "run2");
+  fs::permissions(base_ / "run2", fs::perms::owner_all);
+  fs::create_directory_symlink(base_ / "Temp", base_ / "run2" / "kestrix");
+  const std::optional<std::string> runtimes[] = {std::nullopt,      "",        "relative/run",
+                                                 "/no/such/folder", B("open"), B("run2")};
+  for (const auto& runtime : runtimes) {
+    if (!runtime)
+      ::unsetenv("XDG_RUNTIME_DIR");
+    else
+      ::setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+    const std::string folder = Utf16ToUtf8(kx::wizard::GetTempDir());
+    EXPECT_NE(folder, "/tmp/");
+    ExpectNewPrivateFolderUnderTmp(folder);
+  }
+  EXPECT_TRUE(fs::is_empty(base_ / "Temp")) << "nothing made through the link";
+}
+
+// A private folder made under /tmp goes again when the program ends, unless something (an
+// installer) was left in it.
+TEST_F(TempDir, FolderMadeUnderTmpGoesAtExitUnlessSomethingIsInside) {
+  ::unsetenv("TMPDIR");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  for (bool keep : {false, true}) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string folder = Utf16ToUtf8(kx::wizard::GetTempDir());
+      if (keep) std::ofstream(folder + "parvelVV.exe") << "MZ";
+      (void)!::write(pipeFds[1], folder.data(), folder.size());
+      std::exit(0);  // the normal end of a process: exit handlers run
+    }
+    ::close(pipeFds[1]);
+    char buffer[256] = {};
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer - 1);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_GT(n, 0);
+    const std::string folder(buffer, size_t(n));
+    ASSERT_EQ(folder.rfind("/tmp/kestrix-", 0), 0u) << folder;
+    EXPECT_EQ(fs::exists(folder), keep) << folder;
+    if (keep) made_.push_back(folder.substr(0, folder.size() - 1));
   }
 }
 

@@ -4,17 +4,21 @@
 //   httpget [-u USER] [-p PASSWORD] [-A AGENT] [-e REFERER] [--accept TYPES] [--post DATA]
 //           [--binary] [--cache] [--string] URL [FILE]
 //
-// A progress bar goes to standard error when it is a terminal. The last line on standard
-// error is "ok N bytes" or "failed". Exit code: 0 on a true outcome, 1 on a false one, 2
-// on bad arguments.
+// A progress bar goes to standard error when it is a terminal, fitted to its width. The
+// last line on standard error is "ok N bytes" or "failed: REASON"; the exit code tells the
+// reason too (see the usage text).
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Report.h"
 #include "framework/core/Thread.h"
 #include "httpget/HTTPGet.h"
 
@@ -24,7 +28,17 @@ const char kUsage[] =
     "usage: httpget [-u USER] [-p PASSWORD] [-A AGENT] [-e REFERER] [--accept TYPES]\n"
     "               [--post DATA] [--binary] [--cache] [--string] URL [FILE]\n"
     "  With FILE the body goes into FILE (file mode), otherwise to standard output\n"
-    "  (string mode); --string takes string mode and writes FILE, if given, at the end.\n";
+    "  (string mode); --string takes string mode and writes FILE, if given, at the end.\n"
+    "exit codes:\n"
+    "  0  the file (or body) arrived whole\n"
+    "  1  any other failure (stopped, no length announced with --binary, empty body)\n"
+    "  2  bad arguments\n"
+    "  3  could not resolve the host\n"
+    "  4  could not connect (refused, unreachable, no response)\n"
+    "  5  timed out\n"
+    "  6  HTTP status outside 200-299\n"
+    "  7  short body (broke off before, or went past, the announced length)\n"
+    "  8  could not write the file\n";
 
 int Usage(const char* message) {
   if (message) std::fprintf(stderr, "httpget: %s\n", message);
@@ -32,16 +46,15 @@ int Usage(const char* message) {
   return 2;
 }
 
-std::string Amount(double bytes) {
-  const char* units[] = {"B", "KiB", "MiB", "GiB"};
-  int u = 0;
-  while (bytes >= 1024 && u < 3) {
-    bytes /= 1024;
-    ++u;
+// The terminal's width in columns: the terminal's own word, else COLUMNS, else 80.
+int TerminalColumns() {
+  winsize ws{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int n = std::atoi(columns);
+    if (n > 0) return n;
   }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, u ? "%.1f %s" : "%.0f %s", bytes, units[u]);
-  return buf;
+  return 80;
 }
 
 class ProgressBar {
@@ -51,23 +64,16 @@ class ProgressBar {
     if (shown_ && now - lastDraw_ < std::chrono::milliseconds(100) && readed != total) return;
     lastDraw_ = now;
     shown_ = true;
-    double seconds = std::chrono::duration<double>(now - start_).count();
-    double rate = seconds > 0 ? readed / seconds : 0;
-    constexpr int kWidth = 30;
-    std::string bar;
-    if (total > 0) {
-      int filled = int(double(readed) / total * kWidth);
-      if (filled > kWidth) filled = kWidth;
-      bar =
-          "[" + std::string(size_t(filled), '#') + std::string(size_t(kWidth - filled), ' ') + "] ";
-    }
-    std::string line = bar + Amount(readed) + (total > 0 ? " / " + Amount(total) : "") + "  " +
-                       Amount(rate) + "/s";
-    std::fprintf(stderr, "\r%-78s", line.c_str());
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    // The width is asked each time: the terminal may have been resized.
+    const std::string line =
+        kx::httpget_tool::ProgressLine(TerminalColumns(), total, readed, seconds);
+    // Back to the line's start, the line, and the rest of the old line erased.
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
     std::fflush(stderr);
   }
   void Clear() {
-    if (shown_) std::fprintf(stderr, "\r%-78s\r", "");
+    if (shown_) std::fprintf(stderr, "\r\x1b[K");
   }
 
  private:
@@ -160,9 +166,18 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
-  if (ok)
+  if (ok) {
     std::fprintf(stderr, "ok %llu bytes\n", static_cast<unsigned long long>(bytes));
-  else
-    std::fprintf(stderr, "failed\n");
-  return ok ? 0 : 1;
+    return kx::httpget_tool::kExitOk;
+  }
+  // The getter's reason, or, when the transfer itself succeeded, the writing of the result.
+  THTTPGetFailure failure = getter.LastFailure();
+  const uint64_t received = getter.LastBytesReceived();
+  const uint64_t announced = uint64_t(std::max<int32_t>(0, getter.LastAnnouncedSize()));
+  if (failure == gfNone) failure = gfWrite;
+  const std::string reason = kx::httpget_tool::FailureReason(
+      failure, unsigned(getter.LastStatusCode()), received, announced,
+      file.empty() ? std::string("standard output") : file);
+  std::fprintf(stderr, "failed: %s\n", reason.c_str());
+  return kx::httpget_tool::ExitCodeOf(failure);
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
 
 namespace {
@@ -156,6 +157,31 @@ std::string EncodePath(std::string_view path) {
   return out;
 }
 
+// The WinInet error of a failed transfer.
+DWORD ErrorOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WRITE_ERROR:  // a body longer than announced
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    default:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+  }
+}
+
 struct Session : HINTERNET__ {
   std::string agent;
   DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG;
@@ -293,11 +319,17 @@ class Request : public HINTERNET__ {
     }
     added_ = true;
     Drive([this] { return bodyStarted_ || done_; });
-    return haveResponse_ ? TRUE : FALSE;
+    if (haveResponse_) return TRUE;
+    SetLastError(ErrorOf(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_));
+    return FALSE;
   }
 
   BOOL Query(DWORD infoLevel, void* buffer, DWORD* bufferLength) {
-    if (!haveResponse_ || !bufferLength) return FALSE;
+    if (!haveResponse_) {
+      SetLastError(ErrorOf(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_));
+      return FALSE;
+    }
+    if (!bufferLength) return FALSE;
     const bool number = (infoLevel & HTTP_QUERY_FLAG_NUMBER) != 0;
     std::string text;
     uint64_t value = 0;
@@ -352,8 +384,12 @@ class Request : public HINTERNET__ {
       *bytesRead = DWORD(n);
       return TRUE;
     }
-    return result_ == CURLE_OK ? TRUE : FALSE;
+    if (result_ == CURLE_OK) return TRUE;
+    SetLastError(ErrorOf(result_));
+    return FALSE;
   }
+
+  void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
 
  private:
   void AddHeader(const std::string& line) {
@@ -379,21 +415,6 @@ class Request : public HINTERNET__ {
       length = n;
     }
     return length;
-  }
-
-  // Whether the server means to keep the connection open after the body, so that the
-  // announced length (not the connection's end) marks the end of the body.
-  bool KeepsAlive() const {
-    bool keep = statusLine_.rfind("HTTP/1.1", 0) == 0;
-    for (const std::string& line : headers_) {
-      size_t colon = line.find(':');
-      if (colon == std::string::npos || !EqualsNoCase(Trim(line.substr(0, colon)), "Connection"))
-        continue;
-      std::string_view v = Trim(std::string_view(line).substr(colon + 1));
-      if (EqualsNoCase(v, "close")) keep = false;
-      if (EqualsNoCase(v, "keep-alive")) keep = true;
-    }
-    return keep;
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -424,7 +445,6 @@ class Request : public HINTERNET__ {
       r->bodyStarted_ = true;
       r->haveResponse_ = true;
       r->announced_ = r->AnnouncedLength();
-      r->keepAlive_ = r->KeepsAlive();
     }
     r->pending_.append(data, n);
     r->received_ += n;
@@ -433,6 +453,16 @@ class Request : public HINTERNET__ {
       return 0;  // ends the transfer with an error; the bytes are already kept
     }
     return n;
+  }
+
+  // The final response's body has reached its announced length. A body's first bytes
+  // come only from the final response (libcurl passes on no body of a response it follows
+  // or answers), and a successful status is always final, also with an empty body.
+  bool BodyComplete() const {
+    if (bodyStarted_) return announced_ && received_ == *announced_;
+    if (!haveResponse_ || inHeaders_ || status_ < 200 || status_ > 299) return false;
+    const std::optional<uint64_t> length = AnnouncedLength();
+    return length && *length == 0;
   }
 
   void Finish(CURLcode code) {
@@ -466,6 +496,10 @@ class Request : public HINTERNET__ {
     // Bytes already received are handed out without another turn of the transfer.
     if (ready()) return;
     while (!done_) {
+      if (cancelled_ && cancelled_()) {
+        Finish(CURLE_ABORTED_BY_CALLBACK);
+        break;
+      }
       activity_ = false;
       int running = 0;
       if (Curl().multi_perform(multi_, &running) != CURLM_OK) {
@@ -476,8 +510,14 @@ class Request : public HINTERNET__ {
       while (CURLMsg* m = Curl().multi_info_read(multi_, &left))
         if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) Finish(m->data.result);
       if (done_) break;
-      if (keepAlive_ && announced_ && received_ == *announced_) {
-        Finish(CURLE_OK);
+      if (BodyComplete()) {
+        // The whole announced body is in: the transfer ends now, whether or not the server
+        // closes. Bytes beyond it that have already arrived are still looked at, so that a
+        // longer body is seen as such.
+        Curl().multi_perform(multi_, &running);
+        while (CURLMsg* m = Curl().multi_info_read(multi_, &left))
+          if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) Finish(m->data.result);
+        Finish(excess_ ? CURLE_WRITE_ERROR : CURLE_OK);
         break;
       }
       if (ready()) return;
@@ -497,6 +537,7 @@ class Request : public HINTERNET__ {
     }
   }
 
+  std::function<bool()> cancelled_;
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
   curl_slist* headerList_ = nullptr;
@@ -517,7 +558,6 @@ class Request : public HINTERNET__ {
 
   bool activity_ = false;
   bool bodyStarted_ = false;
-  bool keepAlive_ = false;
   bool excess_ = false;
   std::optional<uint64_t> announced_;
   uint64_t received_ = 0;
@@ -580,7 +620,10 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
 BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength) {
   auto* r = dynamic_cast<Request*>(request);
-  if (!r) return FALSE;
+  if (!r) {
+    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return FALSE;
+  }
   std::u16string_view h;
   if (headers) {
     if (headersLength == DWORD(-1))
@@ -611,6 +654,10 @@ BOOL InternetCloseHandle(HINTERNET internet) {
 }
 
 namespace kx {
+
+void SetInternetRequestCancel(HINTERNET request, std::function<bool()> cancelled) {
+  if (auto* r = dynamic_cast<Request*>(request)) r->SetCancel(std::move(cancelled));
+}
 
 void SetInetTimeoutsForTesting(DWORD connectMs, DWORD idleMs) {
   gConnectTimeoutMs.store(connectMs);

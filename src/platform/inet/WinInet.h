@@ -19,11 +19,15 @@
 //     transfer that hits one fails;
 //   - HttpQueryInfoW with HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER fails when the
 //     final response has no length, or one that does not fit 32 bits;
+//   - a body with an announced length ends when that many bytes have arrived, whether or
+//     not the server closes the connection (an empty successful one when its head is in);
 //   - InternetReadFile returns TRUE with 0 bytes at the end of the body, FALSE on a transfer
 //     error: a reset, a time-out, a body shorter than its announced length when the
 //     connection closes early, or a body longer than announced (its extra bytes are
 //     delivered first, so a caller counting bytes sees the mismatch too).
 #pragma once
+
+#include <functional>
 
 #include "platform/Windows.h"
 
@@ -51,6 +55,17 @@ constexpr DWORD INTERNET_FLAG_PRAGMA_NOCACHE = 0x00000100;
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
 constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
+
+// Why a call failed, through GetLastError: set by HttpSendRequestW, HttpQueryInfoW (no
+// response) and InternetReadFile when they return FALSE.
+constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
+constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
+constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
+constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
+constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
+constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 
 // Returns the Internet (session) handle, or nullptr.
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass,
@@ -96,6 +111,11 @@ namespace kx {
 // the program's main thread before other threads use it: its own exit handlers then belong
 // to that thread. Callers that open requests on worker threads call this first.
 bool InitInternet();
+
+// A request whose `cancelled` turns true while a call on it waits for the network ends
+// as failed: the waiting call returns within a second (at most the poll interval). Set
+// before the request is sent; any thread may make the condition true.
+void SetInternetRequestCancel(HINTERNET request, std::function<bool()> cancelled);
 
 // Time-outs of requests opened after the call, in milliseconds: connecting (name look-up
 // included), and waiting without receiving a byte. 0 restores the defaults (60 s each).

@@ -1,6 +1,7 @@
 // Files, the one-name directory search, attributes, deletion and the thread's last error.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ DWORD ErrorFromErrno(int e) {
       return ERROR_INVALID_HANDLE;
     case ENOTEMPTY:
       return ERROR_DIR_NOT_EMPTY;
+    case EWOULDBLOCK:
+      return ERROR_LOCK_VIOLATION;
+    case ELOOP:
+      return ERROR_ACCESS_DENIED;
     default:
       return ERROR_WRITE_FAULT;
   }
@@ -248,6 +253,121 @@ namespace kx {
 std::string FileSystemName(std::u16string_view name) {
   return Utf16ToUtf8(name);
 }
+
+namespace {
+
+HANDLE AdoptFd(int fd, bool canRead, bool canWrite) {
+  auto* h = new FileHandle;
+  h->fd = fd;
+  h->canRead = canRead;
+  h->canWrite = canWrite;
+  SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+bool FsName(std::u16string_view name, std::string* out) {
+  if (name.empty() || name.find(u'\0') != std::u16string_view::npos) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  *out = FileSystemName(name);
+  return true;
+}
+
+}  // namespace
+
+HANDLE CreatePrivateFile(std::u16string_view name) {
+  std::string fs;
+  if (!FsName(name, &fs)) return INVALID_HANDLE_VALUE;
+  // O_EXCL with O_CREAT never follows a link at the name; O_NOFOLLOW says so twice.
+  const int fd = ::open(fs.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    SetErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  // The mode is the user's alone whatever the umask says (a umask can only take bits away,
+  // but a file system may add some).
+  (void)::fchmod(fd, 0600);
+  return AdoptFd(fd, true, true);
+}
+
+HANDLE OpenFileForLock(std::u16string_view name) {
+  std::string fs;
+  if (!FsName(name, &fs)) return INVALID_HANDLE_VALUE;
+  // Non-blocking, so that a FIFO planted at the name cannot hold the caller; no terminal
+  // becomes the controlling one.
+  const int fd = ::open(fs.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return AdoptFd(fd, true, false);
+}
+
+bool TryLockFile(HANDLE file) {
+  FileHandle* f = AsFile(file);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  while (::flock(f->fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    SetErrno();
+    return false;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+HANDLE DuplicateFileHandle(HANDLE file) {
+  FileHandle* f = AsFile(file);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!f->Flush()) return INVALID_HANDLE_VALUE;
+  const int fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    SetErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  return AdoptFd(fd, f->canRead, f->canWrite);
+}
+
+bool GetFileId(HANDLE file, FileId* id) {
+  FileHandle* f = AsFile(file);
+  struct stat st {};
+  if (!f || ::fstat(f->fd, &st) != 0) {
+    SetLastError(f ? ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
+    return false;
+  }
+  *id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
+}
+
+bool GetOwnFileId(std::u16string_view name, FileId* id) {
+  std::string fs;
+  if (!FsName(name, &fs)) return false;
+  struct stat st {};
+  if (::lstat(fs.c_str(), &st) != 0) {
+    SetErrno();
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  *id = FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
 }  // namespace kx
 
 // ---------------------------------------------------------------------------------------

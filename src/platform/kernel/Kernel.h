@@ -29,6 +29,7 @@ enum : DWORD {
   ERROR_WRITE_FAULT = 29,
   ERROR_READ_FAULT = 30,
   ERROR_SHARING_VIOLATION = 32,
+  ERROR_LOCK_VIOLATION = 33,
   ERROR_HANDLE_EOF = 38,
   ERROR_FILE_EXISTS = 80,
   ERROR_INVALID_PARAMETER = 87,
@@ -94,6 +95,15 @@ DWORD GetCurrentDirectoryW(DWORD bufLen, LPWSTR buf);
 
 namespace kx {
 std::u16string FullPathName(std::u16string_view name);
+
+// A folder for temporary files that only the user can reach, as every Windows user has
+// one: `$XDG_RUNTIME_DIR/<name>` (made with mode 0700 when missing) where the runtime
+// folder is set and is the user's alone, else a new folder made under /tmp with mode 0700
+// (/tmp/<name>-XXXXXX). Never a folder others can write into. Ends with "/"; empty when
+// no such folder could be had.
+std::u16string UserTempFolder(std::u16string_view name);
+// Whether the user may create and remove entries in the folder.
+bool FolderWritable(std::u16string_view folder);
 }  // namespace kx
 
 // The one-name directory search. `name` is taken literally (no wildcards). On success the
@@ -194,6 +204,36 @@ class UniqueHandle {
 
 // The UTF-8 file-system name of a UTF-16 path.
 std::string FileSystemName(std::u16string_view name);
+
+// ---------------------------------------------------------------------------------------
+// Files of the user's own, for a target that others must not plant or swap.
+
+// Which file an open handle or a name stands for: device and inode.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// Creates `name` afresh, for reading and writing, readable and writable by the user alone
+// (mode 0600): an existing entry of that name is never opened (ERROR_FILE_EXISTS), and a
+// link at the name is never followed, dangling or not. INVALID_HANDLE_VALUE on failure.
+HANDLE CreatePrivateFile(std::u16string_view name);
+// Opens an existing regular file only to lock it (read access): a link at the name is not
+// followed, and nothing that is not a regular file is opened. INVALID_HANDLE_VALUE (with
+// ERROR_FILE_NOT_FOUND when nothing is there) on failure.
+HANDLE OpenFileForLock(std::u16string_view name);
+// Takes the exclusive advisory lock of the whole file without waiting. The lock belongs to
+// the open file, not to the process: a second open of the same file, in this process or
+// another, is refused it (ERROR_LOCK_VIOLATION) until every handle of the first is closed.
+bool TryLockFile(HANDLE file);
+// A second handle of the same open file (same position, same lock); close both.
+HANDLE DuplicateFileHandle(HANDLE file);
+// The identity of an open file.
+bool GetFileId(HANDLE file, FileId* id);
+// The identity of the regular file that `name` itself names, when that file belongs to
+// the user: false for a link, a folder, anything else, or a file of another owner.
+bool GetOwnFileId(std::u16string_view name, FileId* id);
 }  // namespace kx
 
 // ---------------------------------------------------------------------------------------

@@ -1,8 +1,13 @@
 // Full paths: absolute and normalised lexically, with "/" as the separator.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/kernel/Kernel.h"
@@ -65,6 +70,67 @@ std::u16string FullPathName(std::u16string_view name) {
   }
   if (trailing && !segments.empty()) out.push_back(u'/');
   return out;
+}
+
+namespace {
+
+// A folder that is the user's and that nobody else can reach: not a link, owned by the
+// user, no access for group or others.
+bool PrivateFolder(const std::string& path, bool followLink) {
+  struct stat st {};
+  if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Folders made under /tmp for this run. Each is removed when the process ends if nothing
+// was left in it (a downloaded installer keeps its folder), so that runs that stored
+// nothing leave nothing behind.
+void RemoveMadeFolders();
+std::mutex& MadeFoldersMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+std::vector<std::string>& MadeFolders() {
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
+}
+void RemoveAtExitWhenEmpty(const std::string& folder) {
+  std::lock_guard lock(MadeFoldersMutex());
+  if (MadeFolders().empty()) std::atexit(RemoveMadeFolders);
+  MadeFolders().push_back(folder);
+}
+void RemoveMadeFolders() {
+  std::lock_guard lock(MadeFoldersMutex());
+  for (const std::string& folder : MadeFolders())
+    (void)::rmdir(folder.c_str());  // fails, as it should, when something is inside
+}
+
+}  // namespace
+
+std::u16string UserTempFolder(std::u16string_view name) {
+  const std::string leaf = Utf16ToUtf8(name);
+  if (leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..") return {};
+  // The runtime folder itself may be reached through a link (some systems do so); what
+  // counts is that the folder it names is private.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime && runtime[0] == '/' && PrivateFolder(runtime, true)) {
+    std::string folder = std::string(runtime);
+    if (folder.back() != '/') folder.push_back('/');
+    folder += leaf;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) folder.clear();
+    if (!folder.empty() && PrivateFolder(folder, false)) return Utf8ToUtf16(folder + "/");
+  }
+  std::string pattern = "/tmp/" + leaf + "-XXXXXX";
+  if (::mkdtemp(pattern.data()) && PrivateFolder(pattern, false)) {
+    RemoveAtExitWhenEmpty(pattern);
+    return Utf8ToUtf16(pattern + "/");
+  }
+  return {};
+}
+
+bool FolderWritable(std::u16string_view folder) {
+  if (folder.empty()) return false;
+  return ::faccessat(AT_FDCWD, Utf16ToUtf8(folder).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace kx

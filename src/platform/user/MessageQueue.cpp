@@ -7,6 +7,7 @@
 
 #include "platform/display/DisplayBackend.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/user/SessionEnd.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSystem.h"
 
@@ -116,6 +117,8 @@ Timer* DueTimer(Queue& q, HWND filter, UINT lo, UINT hi) {
 }
 
 bool PeekImpl(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
+  // A session-end signal is acted on from whichever loop looks for a message next.
+  RunSessionEndIfSignalled();
   const bool remove = (flags & PM_REMOVE) != 0;
   if (q.dispatchDepth == 0) FreeZombies();
   RunSentCalls(q);

@@ -2,7 +2,9 @@
 // length query and the reads report, and how transfers fail.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 
 #include "platform/inet/WinInet.h"
@@ -276,6 +278,53 @@ INSTANTIATE_TEST_SUITE_P(
                    return r;
                  }(),
                  true, "<html>404</html>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HeldOpenCase {
+  const char* name;
+  FixtureReply reply;
+  bool readOk;
+};
+
+class HeldOpenTest : public InetTest, public ::testing::WithParamInterface<HeldOpenCase> {};
+
+// The server keeps the connection open after the whole response: the transfer ends at the
+// announced length all the same, long before the idle time-out (a minute here).
+TEST_P(HeldOpenTest, TransferEndsAtTheAnnouncedLength) {
+  const HeldOpenCase& c = GetParam();
+  kx::SetInetTimeoutsForTesting(5000, 60000);
+  server.On("/", Serve(c.reply));
+  auto fetch = std::async(std::launch::async, [this] { return Fetch(options); });
+  const bool prompt = fetch.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  server.Stop();  // ends the stall, so that a transfer still waiting returns
+  const Outcome o = fetch.get();
+  EXPECT_TRUE(prompt) << "the transfer waited for the connection's end";
+  EXPECT_EQ(o.readOk, c.readOk);
+  EXPECT_EQ(o.body, c.reply.body);
+}
+
+FixtureReply HeldOpen(std::string body, std::string version = "HTTP/1.0", int status = 200,
+                      std::optional<uint64_t> announce = {}) {
+  FixtureReply r = MakeReply(std::move(body), true, announce, {}, FixtureReply::End::Stall);
+  r.version = std::move(version);
+  r.status = status;
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, HeldOpenTest,
+    ::testing::Values(HeldOpenCase{"http10", HeldOpen(Pattern(5000)), true},
+                      HeldOpenCase{"http11Close",
+                                   [] {
+                                     FixtureReply r = HeldOpen(Pattern(3000), "HTTP/1.1");
+                                     r.headers.emplace_back("Connection", "close");
+                                     return r;
+                                   }(),
+                                   true},
+                      HeldOpenCase{"emptyBody", HeldOpen(""), true},
+                      HeldOpenCase{"noContent", HeldOpen("", "HTTP/1.0", 204), true},
+                      HeldOpenCase{"longerThanAnnounced",
+                                   HeldOpen("hello world", "HTTP/1.0", 200, 5), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InetTest, StallBeforeTheHeadersFailsSendQueryAndRead) {
