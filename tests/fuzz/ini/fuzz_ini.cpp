@@ -11,8 +11,14 @@ int kx::fuzz::Ini(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   TMemIniFile ini(u"");
   ini.SetText(text);
+  // Each read searches the file, so only the first sections and keys are read: the
+  // target's own time stays linear in the input, as the reader's must be.
+  int sections = 0;
   for (const TUnicodeString& section : ini.ReadSections()) {
+    if (++sections > 16) break;
+    int keys = 0;
     for (const TUnicodeString& key : ini.ReadSection(section)) {
+      if (++keys > 16) break;
       ini.ReadString(section, key, u"");
       ini.ReadInteger(section, key, 0);
       ini.ReadBool(section, key, false);
