@@ -15,6 +15,8 @@ using Entry = int (*)(const uint8_t* data, size_t size);
 
 // A layout description read into a tree of test components, written and read back.
 int Layout(const uint8_t* data, size_t size);
+// A layout description of real controls built, shown and driven on the headless display.
+int Form(const uint8_t* data, size_t size);
 // Two bytes of wrapping width, then a caption's markup: parsed, laid out, drawn, exported.
 int Markup(const uint8_t* data, size_t size);
 // An ini file's text: every section and key read, a write and a reread.

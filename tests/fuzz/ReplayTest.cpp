@@ -51,9 +51,10 @@ TEST_P(FuzzReplay, SeedsAndRegressionsRunClean) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, FuzzReplay,
-    ::testing::Values(Target{"layout", kx::fuzz::Layout}, Target{"markup", kx::fuzz::Markup},
-                      Target{"ini", kx::fuzz::Ini}, Target{"fill", kx::fuzz::Fill},
-                      Target{"picture", kx::fuzz::Picture}, Target{"http", kx::fuzz::Http}),
+    ::testing::Values(Target{"layout", kx::fuzz::Layout}, Target{"form", kx::fuzz::Form},
+                      Target{"markup", kx::fuzz::Markup}, Target{"ini", kx::fuzz::Ini},
+                      Target{"fill", kx::fuzz::Fill}, Target{"picture", kx::fuzz::Picture},
+                      Target{"http", kx::fuzz::Http}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
