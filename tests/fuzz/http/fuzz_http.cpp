@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -24,16 +25,31 @@ namespace {
 std::mutex gReplyMutex;
 std::string gReply;
 
+// The loopback server keeps every request and every connection's thread until it stops,
+// so it is replaced after a number of inputs: a long run stays within bounded memory.
 struct World {
-  kx::test::FixtureServer server;
+  std::unique_ptr<kx::test::FixtureServer> server;
   std::string target;
+  int served = 0;
 
   World() {
+    Restart();
+    std::string dir = (std::filesystem::temp_directory_path() / "kx-fuzz-http-XXXXXX").string();
+    if (::mkdtemp(dir.data())) target = dir + "/setup.exe";
+    // Short time-outs: a reply always ends with the connection's close.
+    kx::SetInetTimeoutsForTesting(2000, 2000);
+    TThread::InitSynchronization();
+  }
+
+  void Restart() {
+    server.reset();
+    server = std::make_unique<kx::test::FixtureServer>();
+    served = 0;
     kx::test::ClearProxyEnvironment();
-    const std::string proxy = "http://" + server.Authority();
+    const std::string proxy = "http://" + server->Authority();
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY"})
       ::setenv(name, proxy.c_str(), 1);
-    server.OnAny([](const kx::test::FixtureRequest&, kx::test::FixtureConnection& c) {
+    server->OnAny([](const kx::test::FixtureRequest&, kx::test::FixtureConnection& c) {
       std::string reply;
       {
         std::lock_guard<std::mutex> lock(gReplyMutex);
@@ -41,11 +57,6 @@ struct World {
       }
       c.Send(reply);
     });
-    std::string dir = (std::filesystem::temp_directory_path() / "kx-fuzz-http-XXXXXX").string();
-    if (::mkdtemp(dir.data())) target = dir + "/setup.exe";
-    // Short time-outs: a reply always ends with the connection's close.
-    kx::SetInetTimeoutsForTesting(2000, 2000);
-    TThread::InitSynchronization();
   }
 };
 
@@ -58,7 +69,8 @@ World& TheWorld() {
 
 int kx::fuzz::Http(const uint8_t* data, size_t size) {
   World& world = TheWorld();
-  if (!world.server.Ok() || world.target.empty()) std::abort();
+  if (++world.served > 256) world.Restart();
+  if (!world.server->Ok() || world.target.empty()) std::abort();
   {
     std::lock_guard<std::mutex> lock(gReplyMutex);
     gReply.assign(reinterpret_cast<const char*>(data), size);
@@ -71,7 +83,7 @@ int kx::fuzz::Http(const uint8_t* data, size_t size) {
   int32_t fileSize = -1;
   {
     THTTPGet getter(nullptr);
-    getter.SetURL(world.server.Url("/download/setup.exe"));
+    getter.SetURL(world.server->Url("/download/setup.exe"));
     getter.SetFileName(world.target);
     getter.SetUserName("1234567");
     getter.SetPassword("secret");
