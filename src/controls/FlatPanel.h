@@ -196,7 +196,6 @@ class TCustomFlatPanel : public TCustomPanel {
   bool FThemeGlobalMode = false;
   TThemeMode FThemeMode = ttmPlatform;
   bool FWordWrap = false;
-  bool FIsUpdated = false;
   TFlatFrameColors FColors;
   TFlatBorderType FBorderType = fbtSunken;
   TBorderSides FBorderSides = allSides;

@@ -1,12 +1,7 @@
 // Hostile and extreme captions parse without a crash, in time proportional to their
-// length, and the inputs the fuzzer found stay fixed.
+// length. (The inputs the fuzzer found are replayed by tests/fuzz.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "FuzzParserBody.h"
 #include "HTMLTestUtil.h"
 
 using namespace htmltest;
@@ -88,21 +83,6 @@ TEST(Robust, OneMegabyteCaption) {
   // A huge wrapping width keeps a single line too.
   THTMLData& wide = e.Parse(text, 0x7FFFFFFF, true);
   EXPECT_EQ(wide.LineCount(), 1);
-}
-
-TEST(Robust, FuzzRegressions) {
-  const std::filesystem::path dir =
-      std::filesystem::path(KX_HTMLTEXT_TEST_DIR) / "fuzz_regressions";
-  THTMLRender render;
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().filename().string());
-    FuzzParserOnce(render, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ++replayed;
-  }
-  EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

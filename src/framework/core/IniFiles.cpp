@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
@@ -163,17 +165,16 @@ class IniDocument {
     return true;
   }
 
+  // The first occurrence of each name counts; a set of the names seen keeps the listing
+  // linear in the file's length however many lines it has.
   std::vector<std::string> Keys(std::string_view section) const {
-    std::vector<std::string> keys, folded;
+    std::vector<std::string> keys;
+    std::unordered_set<std::string_view> seen;
     size_t s = FindSection(section);
     if (s == npos) return keys;
     for (size_t i = s + 1, e = SectionEnd(s); i < e; ++i) {
       if (lines_[i].kind != Kind::Key) continue;
-      bool seen = false;
-      for (const auto& f : folded)
-        seen = seen || f == lines_[i].folded;
-      if (seen) continue;
-      folded.push_back(lines_[i].folded);
+      if (!seen.insert(lines_[i].folded).second) continue;
       const std::string& t = lines_[i].text;
       keys.emplace_back(Trim(std::string_view(t).substr(0, t.find('='))));
     }
@@ -181,14 +182,11 @@ class IniDocument {
   }
 
   std::vector<std::string> Sections() const {
-    std::vector<std::string> names, folded;
+    std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
     for (const Line& l : lines_) {
       if (l.kind != Kind::Section) continue;
-      bool seen = false;
-      for (const auto& f : folded)
-        seen = seen || f == l.folded;
-      if (seen) continue;
-      folded.push_back(l.folded);
+      if (!seen.insert(l.folded).second) continue;
       names.push_back(SectionName(l.text));
     }
     return names;

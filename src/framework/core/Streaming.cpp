@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -896,19 +897,32 @@ std::string Header(const TComponent* c) {
   return "object " + c->Name() + ": " + c->ClassName() + "\n";
 }
 
-void WriteChildren(const TComponent* root, const TComponent* parent, const std::string& indent,
-                   std::string* out, std::set<const TComponent*>* written, int depth) {
-  if (depth > kMaxDepth) return;
+// The root's components grouped by the block they are written in (their parent when the
+// root owns it, else the root), each group in creation order: one pass, so that writing
+// stays linear in the number of components.
+using TChildBlocks = std::map<const TComponent*, std::vector<const TComponent*>>;
+
+TChildBlocks ChildBlocks(const TComponent* root) {
+  TChildBlocks blocks;
   for (int i = 0; i < root->ComponentCount(); ++i) {
     const TComponent* c = root->Components(i);
-    if (written->count(c)) continue;
     const TComponent* p = c->GetParentComponent();
     bool underRoot = !p || p == root || p->Owner() != root;
-    if (underRoot ? parent != root : p != parent) continue;
-    written->insert(c);
+    blocks[underRoot ? root : p].push_back(c);
+  }
+  return blocks;
+}
+
+void WriteChildren(const TChildBlocks& blocks, const TComponent* parent, const std::string& indent,
+                   std::string* out, std::set<const TComponent*>* written, int depth) {
+  if (depth > kMaxDepth) return;
+  auto it = blocks.find(parent);
+  if (it == blocks.end()) return;
+  for (const TComponent* c : it->second) {
+    if (!written->insert(c).second) continue;
     *out += indent + Header(c);
     WriteProperties(c, "", indent + "  ", out, 0);
-    WriteChildren(root, c, indent + "  ", out, written, depth + 1);
+    WriteChildren(blocks, c, indent + "  ", out, written, depth + 1);
     *out += indent + "end\n";
   }
 }
@@ -955,7 +969,7 @@ std::string WriteComponentText(const TComponent* root) {
   std::string out = Header(root);
   WriteProperties(root, "", "  ", &out, 0);
   std::set<const TComponent*> written;
-  WriteChildren(root, root, "  ", &out, &written, 0);
+  WriteChildren(ChildBlocks(root), root, "  ", &out, &written, 0);
   out += "end\n";
   return out;
 }

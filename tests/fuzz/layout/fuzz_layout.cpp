@@ -1,13 +1,14 @@
-// libFuzzer target: the layout reader on arbitrary text, then the writer and a second read
-// of what it wrote, which must succeed.
-#include <cstdint>
+// The layout reader on arbitrary text, then the writer and a second read of what it
+// wrote, which must succeed and write the same text again.
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "FuzzTargets.h"
 #include "TestClasses.h"
 #include "framework/core/Streaming.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int kx::fuzz::Layout(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   TTestRoot root(nullptr);
   TLayoutError err;
