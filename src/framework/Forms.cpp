@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "framework/Menus.h"
+#include "framework/MessageDialog.h"
 #include "framework/StdCtrls.h"
 #include "platform/user/User.h"
 
@@ -319,7 +320,9 @@ const TClassInfo* TApplication::StaticClass() {
   return info;
 }
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  kx::SetMessageBoxProvider(&TMessageDialog::ShowBox);
+}
 
 TApplication::~TApplication() {
   Destroying();

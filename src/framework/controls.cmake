@@ -4,6 +4,7 @@ add_library(kx_fw_controls STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ExtCtrls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Forms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Menus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MessageDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Register.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StdCtrls.cpp
 )

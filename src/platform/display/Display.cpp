@@ -87,15 +87,10 @@ void ShutdownDisplay() {
   display::gDisplayThread = 0;
 }
 
-Image CaptureTopLevel() {
+namespace {
+
+Image ImageOf(cairo_surface_t* s) {
   Image img;
-  HWND top = GetTopLevelWindow();
-  if (!top) return img;
-  // Everything invalid is painted first, so the picture is current.
-  for (auto* r : std::vector<kx::ws::Window*>(kx::ws::Roots()))
-    UpdateWindow(r);
-  cairo_surface_t* s = kx::ws::ComposeTopLevel();
-  if (!s) return img;
   cairo_surface_flush(s);
   img.width = cairo_image_surface_get_width(s);
   img.height = cairo_image_surface_get_height(s);
@@ -107,8 +102,30 @@ Image CaptureTopLevel() {
     for (int x = 0; x < img.width; ++x)
       img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = row[x];
   }
+  return img;
+}
+
+}  // namespace
+
+Image CaptureTopLevel() {
+  HWND top = GetTopLevelWindow();
+  if (!top) return Image{};
+  // Everything invalid is painted first, so the picture is current.
+  for (auto* r : std::vector<kx::ws::Window*>(kx::ws::Roots()))
+    UpdateWindow(r);
+  cairo_surface_t* s = kx::ws::ComposeTopLevel();
+  if (!s) return Image{};
+  Image img = ImageOf(s);
   cairo_surface_destroy(s);
   return img;
+}
+
+Image CaptureDialog(HWND dialog) {
+  kx::ws::Window* w = kx::ws::AsWindow(dialog);
+  if (!w || !w->ownDisplay) return Image{};
+  UpdateWindow(dialog);
+  kx::ws::EnsureSurface(w);
+  return w->surface ? ImageOf(w->surface) : Image{};
 }
 
 bool SavePng(const Image& image, const std::string& path) {

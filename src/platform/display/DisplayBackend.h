@@ -44,8 +44,25 @@ class Backend {
   virtual bool GetClipboardText(std::string* utf8) = 0;
   virtual bool HasClipboardText() = 0;
 
-  virtual int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
-                         HWND owner) = 0;
+  // Dialog windows: top-level windows of their own beside the main one, keyed by their
+  // handle. `screen` is where the client area goes; the window is transient for the main
+  // window and, when `modal`, modal to the window manager.
+  virtual bool OpenDialogWindow(HWND id, RECT screen, std::u16string_view title, bool modal) = 0;
+  virtual void CloseDialogWindow(HWND id) = 0;
+  // Shows or hides it; `activate` also raises it and gives it the input focus.
+  virtual void ShowDialogWindow(HWND id, bool show, bool activate) = 0;
+  virtual void PlaceDialogWindow(HWND id, RECT screen) = 0;
+  virtual void SetDialogTitle(HWND id, std::u16string_view title) = 0;
+  // Where its client area lies on the screen now (`placed` until the display knows).
+  virtual POINT DialogWindowPosition(HWND id, POINT placed) = 0;
+  virtual void PresentDialogWindow(HWND id, cairo_surface_t* image) = 0;
+
+  // Every message box passes here first (headless records it).
+  virtual void NoteMessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
+                              HWND owner) = 0;
+  // Headless: plays the user of an open box once (see kx::headless::SetMessageBoxUser);
+  // false when there is no one (left) to answer it.
+  virtual bool AnswerMessageBox(HWND box) = 0;
   // Headless: records the request and returns true without spawning anything.
   virtual bool RecordShellRequest(HWND owner, const std::string& verb, const std::string& file,
                                   const std::string& params, const std::string& dir, int show) = 0;

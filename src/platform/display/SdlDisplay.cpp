@@ -1,14 +1,17 @@
-// The SDL2 back end: one top-level window, a fixed-size dialog centred on the primary
-// screen. SDL events become window-system input; the composed back buffer is copied to the
-// window surface.
+// The SDL2 back end: the top-level window, a fixed-size dialog centred on the primary
+// screen, and the dialog windows beside it (message boxes), transient for it. SDL events
+// become window-system input; the composed back buffers are copied to the window surfaces.
 #include <SDL.h>
+#include <errno.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
@@ -22,9 +25,41 @@
 namespace kx::display {
 namespace {
 
-UINT VirtualKey(SDL_Keycode k) {
-  if (k >= SDLK_a && k <= SDLK_z) return UINT('A' + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return UINT('0' + (k - SDLK_0));
+// The keypad's digits and point: with NumLock, digits; without, the navigation keys
+// printed beside them (7 Home, 8 Up, 9 Page Up, 4 Left, 5 Clear, 6 Right, 1 End, 2 Down,
+// 3 Page Down, 0 Insert, point Delete).
+UINT KeypadKey(SDL_Scancode sc, bool numLock) {
+  static const UINT kDigits[] = {VK_NUMPAD0 + 1, VK_NUMPAD0 + 2, VK_NUMPAD0 + 3, VK_NUMPAD0 + 4,
+                                 VK_NUMPAD0 + 5, VK_NUMPAD0 + 6, VK_NUMPAD0 + 7, VK_NUMPAD0 + 8,
+                                 VK_NUMPAD0 + 9, VK_NUMPAD0,     VK_DECIMAL};
+  static const UINT kNavigation[] = {VK_END,  VK_DOWN, VK_NEXT,  VK_LEFT,   VK_CLEAR, VK_RIGHT,
+                                     VK_HOME, VK_UP,   VK_PRIOR, VK_INSERT, VK_DELETE};
+  const int i = int(sc) - int(SDL_SCANCODE_KP_1);  // KP_1 .. KP_9, KP_0, KP_PERIOD
+  return numLock ? kDigits[i] : kNavigation[i];
+}
+
+// The virtual key of a key. Letters and digits come from the key's place (the scancode),
+// as on Windows, so that Ctrl+C is Ctrl+C on every layout; the rest from its symbol.
+UINT VirtualKey(const SDL_Keysym& key, int serverNumLock) {
+  const SDL_Scancode sc = key.scancode;
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return UINT('A' + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return UINT('1' + (sc - SDL_SCANCODE_1));
+  if (sc == SDL_SCANCODE_0) return UINT('0');
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD)
+    return KeypadKey(sc, serverNumLock >= 0 ? serverNumLock != 0 : (key.mod & KMOD_NUM) != 0);
+  switch (sc) {
+    case SDL_SCANCODE_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS:
+      return VK_ADD;
+    default:
+      break;
+  }
+  const SDL_Keycode k = key.sym;
   if (k >= SDLK_F1 && k <= SDLK_F12) return UINT(VK_F1 + (k - SDLK_F1));
   switch (k) {
     case SDLK_RETURN:
@@ -68,6 +103,7 @@ UINT VirtualKey(SDL_Keycode k) {
     case SDLK_RALT:
       return VK_MENU;
     case SDLK_APPLICATION:
+    case SDLK_MENU:
       return VK_APPS;
     default:
       return 0;
@@ -80,10 +116,6 @@ unsigned Modifiers(Uint16 mod) {
   if (mod & KMOD_CTRL) m |= 2;
   if (mod & KMOD_ALT) m |= 4;
   return m;
-}
-
-bool German() {
-  return PRIMARYLANGID(GetSystemDefaultLangID()) == 0x07;
 }
 
 const char* NamedDrivers() {
@@ -101,21 +133,33 @@ class SdlBackend : public Backend {
     // button does; closing the window itself sends no second request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window's pixels come from cairo and go straight to the window surface. Left to
-    // itself, SDL would first open an OpenGL context only to decide how to present them,
-    // which loads the whole GL driver: tens of megabytes and a tenth of a second.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A pre-edit longer than 32 bytes arrives whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     // When the display cannot be reached SDL falls back to drivers that show nothing, and
     // the program would run where nobody sees it. Only the drivers of the displays named
     // in the environment are tried, unless SDL_VIDEODRIVER names one.
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedDrivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The window's pixels come from cairo and go straight to the window surface. Left to
+    // itself, SDL would first open an OpenGL context on X11 only to decide how to present
+    // them, which loads the whole GL driver: tens of megabytes and a tenth of a second.
+    // Wayland has no window surface of its own: there SDL presents through a renderer,
+    // which the hint would forbid, and the window would never appear.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      // The server's own events tell the keypad's NumLock state (see NumLockOfKeyEvent).
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return wakeEvent_ != Uint32(-1) && wakeFd_ >= 0;
   }
 
   ~SdlBackend() override {
+    for (auto& [id, d] : dialogs_)
+      SDL_DestroyWindow(d.window);
+    dialogs_.clear();
     CloseWindow();
     for (auto& [id, c] : cursors_)
       SDL_FreeCursor(c);
@@ -191,7 +235,7 @@ class SdlBackend : public Backend {
     if (!window_) return;
     Touch();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target) return;
+    if (!target) CannotPresent();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
         cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image),
@@ -322,58 +366,90 @@ class SdlBackend : public Backend {
     return SDL_HasClipboardText() == SDL_TRUE;
   }
 
-  int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type, HWND) override {
+  bool OpenDialogWindow(HWND id, RECT r, std::u16string_view title, bool modal) override {
     Touch();
-    const bool de = German();
-    std::string t = kx::Utf16ToUtf8(text);
-    std::string c = kx::Utf16ToUtf8(caption);
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    switch (type & 0xF0) {
-      case MB_ICONHAND:
-        flags = SDL_MESSAGEBOX_ERROR;
-        break;
-      case MB_ICONEXCLAMATION:
-        flags = SDL_MESSAGEBOX_WARNING;
-        break;
-      default:
-        break;
-    }
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    const Uint32 escape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    int closed = IDOK;
-    switch (type & 0x0F) {
-      case MB_OKCANCEL:
-        buttons = {{enter, IDOK, "OK"}, {escape, IDCANCEL, de ? "Abbrechen" : "Cancel"}};
-        closed = IDCANCEL;
-        break;
-      case MB_YESNO:
-        buttons = {{enter, IDYES, de ? "Ja" : "Yes"}, {escape, IDNO, de ? "Nein" : "No"}};
-        closed = IDNO;
-        break;
-      default:
-        buttons = {{enter | escape, IDOK, "OK"}};
-        break;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = flags;
-    data.window = window_;
-    data.title = c.c_str();
-    data.message = t.c_str();
-    data.numbuttons = int(buttons.size());
-    data.buttons = buttons.data();
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      // No box could be shown (an X server without core fonts, say): the message still
-      // reaches the user's terminal rather than vanishing.
-      std::fprintf(stderr, "%s: %s\n(message box unavailable: %s)\n", c.c_str(), t.c_str(),
-                   SDL_GetError());
-      return 0;
-    }
-    // Everything under the box needs a fresh present.
-    kx::ws::InputExposed();
-    return pressed < 0 ? closed : pressed;
+    if (dialogs_.count(id)) return true;
+    SDL_Window* w = SDL_CreateWindow(
+        kx::Utf16ToUtf8(title).c_str(), r.left, r.top, std::max<int>(r.right - r.left, 1),
+        std::max<int>(r.bottom - r.top, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+    if (!w) return false;
+    if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
+    X11Connection::MarkDialog(w, modal);
+    dialogs_[id] = Dialog{w, SDL_GetWindowID(w)};
+    return true;
   }
+
+  void CloseDialogWindow(HWND id) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_DestroyWindow(it->second.window);
+    dialogs_.erase(it);
+  }
+
+  void ShowDialogWindow(HWND id, bool show, bool activate) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_Window* w = it->second.window;
+    if (!show) {
+      SDL_HideWindow(w);
+      return;
+    }
+    SDL_ShowWindow(w);  // returns once the window is mapped
+    if (activate) SDL_RaiseWindow(w);
+  }
+
+  void PlaceDialogWindow(HWND id, RECT r) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_SetWindowSize(it->second.window, std::max<int>(r.right - r.left, 1),
+                      std::max<int>(r.bottom - r.top, 1));
+    SDL_SetWindowPosition(it->second.window, r.left, r.top);
+  }
+
+  void SetDialogTitle(HWND id, std::u16string_view title) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_SetWindowTitle(it->second.window, kx::Utf16ToUtf8(title).c_str());
+  }
+
+  POINT DialogWindowPosition(HWND id, POINT placed) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return placed;
+    Touch();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(it->second.window, &x, &y);
+    return POINT{x, y};
+  }
+
+  void PresentDialogWindow(HWND id, cairo_surface_t* image) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    Dialog& d = it->second;
+    if (!(SDL_GetWindowFlags(d.window) & SDL_WINDOW_SHOWN)) return;
+    SDL_Surface* target = SDL_GetWindowSurface(d.window);
+    if (!target) return;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+        cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image),
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(src, nullptr, target, nullptr);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(d.window);
+    if (boxAskedNs_) ReportBoxShown();
+  }
+
+  void NoteMessageBox(std::u16string_view, std::u16string_view, UINT, HWND) override {
+    if (std::getenv("KX_LAUNCH_NS")) boxAskedNs_ = NowNs();
+  }
+
+  bool AnswerMessageBox(HWND) override { return true; }
 
   bool RecordShellRequest(HWND, const std::string&, const std::string&, const std::string&,
                           const std::string&, int) override {
@@ -381,6 +457,70 @@ class SdlBackend : public Backend {
   }
 
  private:
+  struct Dialog {
+    SDL_Window* window = nullptr;
+    Uint32 sdlId = 0;
+  };
+
+  static long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+  }
+
+  // Benchmarks (KX_LAUNCH_NS set) learn how long a message box took from being asked for
+  // to its first frame on the screen.
+  void ReportBoxShown() {
+    const long long ns = NowNs() - boxAskedNs_;
+    boxAskedNs_ = 0;
+    std::fprintf(stderr, "kestrix: message box presented %.1f ms after it was asked for\n",
+                 double(ns) / 1e6);
+  }
+
+  // Text typed while Ctrl, Alt or Super is held is a shortcut, not text. AltGr (the right
+  // Alt key) is held for the layout's third level ("@", "€"), which is text, unless the
+  // key gave just its own character (right Alt as plain Alt on layouts without AltGr).
+  bool TextAllowed(const char* text) const {
+    // The modifiers as of the key that gave the text: SDL's own state has already moved on
+    // to the last event it read, which may be the modifier's release.
+    const Uint16 mod = keyMod_;
+    if (mod & KMOD_GUI) return false;
+    if (mod & (KMOD_RALT | KMOD_MODE)) {
+      const std::u16string t = kx::Utf8ToUtf16(text);
+      const bool own =
+          t.size() == 1 && lastKeySym_ > 0 && lastKeySym_ < 0x10000 &&
+          (t[0] == char16_t(lastKeySym_) || (t[0] < 0x80 && std::tolower(t[0]) == lastKeySym_));
+      return !own;
+    }
+    return !(mod & (KMOD_CTRL | KMOD_LALT));
+  }
+
+  // The input method's pre-edit. The cursor comes in characters; the window system counts
+  // UTF-16 units.
+  static void Compose(const char* utf8, int start) {
+    const std::u16string t = kx::Utf8ToUtf16(utf8 ? utf8 : "");
+    int cursor = 0;
+    for (int chars = 0; cursor < int(t.size()) && chars < start; ++chars)
+      cursor += (t[size_t(cursor)] & 0xFC00) == 0xD800 ? 2 : 1;
+    kx::ws::InputComposition(t, cursor);
+  }
+
+  // A window that cannot be presented would leave the program running where nobody sees
+  // it: it says why and ends.
+  [[noreturn]] static void CannotPresent() {
+    std::fprintf(stderr, "%s: cannot show the window on this display (%s, %s)\n",
+                 program_invocation_short_name, SDL_GetCurrentVideoDriver(), SDL_GetError());
+    std::fflush(stderr);
+    _exit(1);
+  }
+
+  // The dialog window an event belongs to (null: the top-level window or none).
+  HWND DialogOf(Uint32 sdlId) const {
+    for (const auto& [id, d] : dialogs_)
+      if (d.sdlId == sdlId) return id;
+    return nullptr;
+  }
+
   // Benchmarks put the wall-clock nanoseconds at which they started the program into
   // KX_LAUNCH_NS; the first presented frame then tells how long after that it went out.
   void ReportFirstFrame() {
@@ -444,7 +584,7 @@ class SdlBackend : public Backend {
     }
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        kx::ws::InputMouseMove(e.motion.x, e.motion.y);
+        kx::ws::InputMouseMove(e.motion.x, e.motion.y, DialogOf(e.motion.windowID));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -455,31 +595,45 @@ class SdlBackend : public Backend {
           b = kx::ws::MouseButton::Middle;
         else if (e.button.button != SDL_BUTTON_LEFT)
           break;
-        kx::ws::InputMouseButton(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
+        kx::ws::InputMouseButton(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN,
+                                 DialogOf(e.button.windowID));
         break;
       }
       case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (dy) kx::ws::InputMouseWheel(x, y, dy * WHEEL_DELTA);
+        if (dy) kx::ws::InputMouseWheel(x, y, dy * WHEEL_DELTA, DialogOf(e.wheel.windowID));
         break;
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (UINT vk = VirtualKey(e.key.keysym.sym))
+        if (e.type == SDL_KEYDOWN) lastKeySym_ = e.key.keysym.sym;
+        keyMod_ = e.key.keysym.mod;
+        if (UINT vk = VirtualKey(e.key.keysym, serverNumLock_))
           kx::ws::InputKey(vk, e.type == SDL_KEYDOWN, Modifiers(e.key.keysym.mod));
         break;
+      case SDL_SYSWMEVENT:
+        if (int n = X11Connection::NumLockOfKeyEvent(e.syswm.msg); n >= 0) serverNumLock_ = n;
+        break;
+      case SDL_TEXTEDITING:
+        Compose(e.edit.text, e.edit.start);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        Compose(e.editExt.text, e.editExt.start);
+        SDL_free(e.editExt.text);
+        break;
       case SDL_TEXTINPUT:
-        kx::ws::InputText(kx::Utf8ToUtf16(e.text.text));
+        if (TextAllowed(e.text.text)) kx::ws::InputText(kx::Utf8ToUtf16(e.text.text));
         break;
       case SDL_QUIT:
         kx::ws::InputClose();
         break;
-      case SDL_WINDOWEVENT:
+      case SDL_WINDOWEVENT: {
+        const HWND from = DialogOf(e.window.windowID);
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            kx::ws::InputClose();
+            kx::ws::InputCloseWindow(from);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -490,15 +644,16 @@ class SdlBackend : public Backend {
             kx::ws::InputMouseOutside();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            kx::ws::InputActivate(true);
+            kx::ws::InputActivate(true, from);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            kx::ws::InputActivate(false);
+            kx::ws::InputActivate(false, from);
             break;
           default:
             break;
         }
         break;
+      }
       default:
         break;
     }
@@ -518,6 +673,11 @@ class SdlBackend : public Backend {
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
   std::map<int, SDL_Cursor*> cursors_;
+  std::map<HWND, Dialog> dialogs_;
+  long long boxAskedNs_ = 0;
+  SDL_Keycode lastKeySym_ = 0;  // of the last key pressed, for the text it gives
+  Uint16 keyMod_ = 0;           // the modifiers of the last key event
+  int serverNumLock_ = -1;      // NumLock as the X server saw the last key; -1: unknown
 };
 
 }  // namespace
