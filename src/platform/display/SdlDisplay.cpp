@@ -160,6 +160,7 @@ class SdlBackend : public Backend {
     for (auto& [id, d] : dialogs_)
       SDL_DestroyWindow(d.window);
     dialogs_.clear();
+    if (spare_) SDL_DestroyWindow(spare_);
     CloseWindow();
     for (auto& [id, c] : cursors_)
       SDL_FreeCursor(c);
@@ -369,9 +370,20 @@ class SdlBackend : public Backend {
   bool OpenDialogWindow(HWND id, RECT r, std::u16string_view title, bool modal) override {
     Touch();
     if (dialogs_.count(id)) return true;
-    SDL_Window* w = SDL_CreateWindow(
-        kx::Utf16ToUtf8(title).c_str(), r.left, r.top, std::max<int>(r.right - r.left, 1),
-        std::max<int>(r.bottom - r.top, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+    const int width = std::max<int>(r.right - r.left, 1),
+              height = std::max<int>(r.bottom - r.top, 1);
+    SDL_Window* w = nullptr;
+    if (spare_) {
+      // The window of an earlier box, hidden since (see CloseDialogWindow).
+      w = spare_;
+      spare_ = nullptr;
+      SDL_SetWindowTitle(w, kx::Utf16ToUtf8(title).c_str());
+      SDL_SetWindowSize(w, width, height);
+      SDL_SetWindowPosition(w, r.left, r.top);
+    } else {
+      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left, r.top, width, height,
+                           SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+    }
     if (!w) return false;
     if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
     X11Connection::MarkDialog(w, modal);
@@ -383,8 +395,20 @@ class SdlBackend : public Backend {
     auto it = dialogs_.find(id);
     if (it == dialogs_.end()) return;
     Touch();
-    SDL_DestroyWindow(it->second.window);
+    // The window is hidden and kept for the next box rather than destroyed: a key or
+    // click still on its way to it (the release of the Enter that closed it) then finds a
+    // window, and the next box opens sooner.
+    SDL_HideWindow(it->second.window);
+    SDL_SetWindowTitle(it->second.window, "");  // nobody finds the closed box by its title
+    if (spare_) SDL_DestroyWindow(spare_);
+    spare_ = it->second.window;
     dialogs_.erase(it);
+    // The keyboard goes back to the main window. Without a window manager SDL gave the box
+    // the focus itself, and the server would leave it nowhere once the box is gone.
+    if (window_ && shown_ && dialogs_.empty()) {
+      SDL_RaiseWindow(window_);
+      SDL_SetWindowInputFocus(window_);
+    }
   }
 
   void ShowDialogWindow(HWND id, bool show, bool activate) override {
@@ -520,6 +544,29 @@ class SdlBackend : public Backend {
       if (d.sdlId == sdlId) return id;
     return nullptr;
   }
+  // Whether a window event or mouse event comes from a window that is not ours now (a
+  // closed dialog's, hidden): such events are dropped.
+  bool FromAnotherWindow(const SDL_Event& e) const {
+    Uint32 id = 0;
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        id = e.window.windowID;
+        break;
+      case SDL_MOUSEMOTION:
+        id = e.motion.windowID;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        id = e.button.windowID;
+        break;
+      case SDL_MOUSEWHEEL:
+        id = e.wheel.windowID;
+        break;
+      default:
+        return false;
+    }
+    return id != 0 && (!window_ || id != SDL_GetWindowID(window_)) && !DialogOf(id);
+  }
 
   // Benchmarks put the wall-clock nanoseconds at which they started the program into
   // KX_LAUNCH_NS; the first presented frame then tells how long after that it went out.
@@ -582,6 +629,7 @@ class SdlBackend : public Backend {
       wakePending_ = false;
       return;
     }
+    if (FromAnotherWindow(e)) return;
     switch (e.type) {
       case SDL_MOUSEMOTION:
         kx::ws::InputMouseMove(e.motion.x, e.motion.y, DialogOf(e.motion.windowID));
@@ -674,6 +722,7 @@ class SdlBackend : public Backend {
   std::atomic<bool> wakePending_{false};
   std::map<int, SDL_Cursor*> cursors_;
   std::map<HWND, Dialog> dialogs_;
+  SDL_Window* spare_ = nullptr;  // a closed dialog's window, hidden
   long long boxAskedNs_ = 0;
   SDL_Keycode lastKeySym_ = 0;  // of the last key pressed, for the text it gives
   Uint16 keyMod_ = 0;           // the modifiers of the last key event
