@@ -1185,20 +1185,26 @@ void TCustomFlatEdit::Paint() {
     TextOutW(dc, e.left + FLeftMargin, BaselineOf(0), FCueBanner.data(), int(FCueBanner.size()));
   }
   if (focused && !FPreedit.empty()) {
-    // The pre-edit at the caret, over what follows it: on the field's colour, underlined
-    // as input methods show it, with the input method's cursor as a thin bar.
+    // The pre-edit at the caret, the rest of the line moved right of it: underlined as
+    // input methods show it, with the input method's cursor as a thin bar.
     const TEditPos caret = FEdit.Caret();
     const int x = PosFromCaret(caret.X, caret.Y).x;
     const int base = BaselineOf(caret.Y);
     SIZE all{}, head{};
     GetTextExtentPoint32W(dc, FPreedit.data(), int(FPreedit.size()), &all);
     GetTextExtentPoint32W(dc, FPreedit.data(), FPreeditCursor, &head);
-    const RECT back{x, base - tm.tmAscent, x + all.cx + 1, base + tm.tmDescent};
+    const RECT back{x, base - tm.tmAscent, w, base + tm.tmDescent};
     HBRUSH field = CreateSolidBrush(ColorToRGB(EffectiveColor()));
     FillRect(dc, &back, field);
     DeleteObject(field);
     SetTextColor(dc, textColor);
     TextOutW(dc, x, base, FPreedit.data(), int(FPreedit.size()));
+    const TLineLayout L = LayoutLine(caret.Y);
+    const int from = std::clamp(caret.X, L.firstCol, L.lastCol);
+    if (from < L.lastCol) {
+      const int s0 = L.shownStart[size_t(from)], s1 = L.shownStart[size_t(L.lastCol)];
+      TextOutW(dc, x + all.cx, base, L.shown.data() + s0, s1 - s0);
+    }
     HBRUSH ink = CreateSolidBrush(textColor);
     const RECT underline{x, base + 1, x + all.cx, base + 2};
     FillRect(dc, &underline, ink);

@@ -98,6 +98,18 @@ TEST_F(FlatEditPreeditTest, ACommitReplacesThePreeditWithItsText) {
   EXPECT_EQ(edit->Text(), u"ab日本c");
 }
 
+TEST_F(FlatEditPreeditTest, TheTextAfterTheCaretMovesRightOfThePreedit) {
+  hl::PressKey(VK_HOME);
+  const RECT before = InkBox(Shot(), kFieldArea, kWhite);
+  hl::Compose(u"xyz", 3);
+  const RECT during = InkBox(Shot(), kFieldArea, kWhite);
+  Save(Shot(), "flatedit_preedit_before_text");
+  EXPECT_GT(during.right, before.right + 12) << "\"ab\" is drawn after the pre-edit";
+  hl::Compose(u"", 0);
+  EXPECT_EQ(InkBox(Shot(), kFieldArea, kWhite).right, before.right);
+  EXPECT_EQ(edit->Text(), u"ab");
+}
+
 TEST_F(FlatEditPreeditTest, TheCursorOfTheInputMethodMovesWithinThePreedit) {
   SetUpCommittedRight();
   auto cursorColumn = [&](int cursor) {
