@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real program on a Wayland-only session: weston with no X display for the program.
+# The real program on a Wayland-only session: weston with no X display for the program;
+# and where the window cannot be presented, a message and exit code 1.
 # Weston's own headless back end offers no seat, and SDL's Wayland driver cannot start
 # without one; so weston runs as a window on an Xvfb of its own (its x11 back end, which
 # gives it a keyboard and a pointer), and the program sees only WAYLAND_DISPLAY. The
@@ -86,3 +87,11 @@ blue=$(convert "$shot" -fuzz 8% -fill black +opaque "rgb(0,123,206)" -fill white
 kill -TERM "$app"
 wait "$app" 2>/dev/null
 echo "desktop_wayland: the window is presented on a Wayland-only session ($blue header pixels)"
+
+# Where the window cannot be presented (here: no EGL for SDL's renderer), the program says
+# why and ends with exit code 1 rather than running unseen.
+out=$(__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json timeout 20 "$kestrix" 2>&1)
+rc=$?
+[ "$rc" -eq 1 ] || fail "without a renderer: exit code $rc, expected 1; output: $out"
+[[ "$out" == *"cannot show the window"* ]] || fail "without a renderer the program says nothing: $out"
+echo "desktop_wayland: without a renderer it says so and exits 1"

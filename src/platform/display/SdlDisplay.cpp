@@ -96,7 +96,7 @@ class SdlBackend : public Backend {
     window_ = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, std::max(width, 1), std::max(height, 1),
                                SDL_WINDOW_HIDDEN);
-    if (!window_) return false;
+    if (!window_) CannotPresent();  // a program without its window would run unseen
     SDL_StartTextInput();
     waitOnX11_ = x11_.Attach(window_);
     Touch();
