@@ -1230,6 +1230,34 @@ void TCustomFlatEdit::Paint() {
     const TRect e = EditRect();
     TextOutW(dc, e.left + FLeftMargin, BaselineOf(0), FCueBanner.data(), int(FCueBanner.size()));
   }
+  if (focused && !FPreedit.empty()) {
+    // The pre-edit at the caret, the rest of the line moved right of it: underlined as
+    // input methods show it, with the input method's cursor as a thin bar.
+    const TEditPos caret = FEdit.Caret();
+    const int x = PosFromCaret(caret.X, caret.Y).x;
+    const int base = BaselineOf(caret.Y);
+    SIZE all{}, head{};
+    GetTextExtentPoint32W(dc, FPreedit.data(), int(FPreedit.size()), &all);
+    GetTextExtentPoint32W(dc, FPreedit.data(), FPreeditCursor, &head);
+    const RECT back{x, base - tm.tmAscent, w, base + tm.tmDescent};
+    HBRUSH field = CreateSolidBrush(ColorToRGB(EffectiveColor()));
+    FillRect(dc, &back, field);
+    DeleteObject(field);
+    SetTextColor(dc, textColor);
+    TextOutW(dc, x, base, FPreedit.data(), int(FPreedit.size()));
+    const TLineLayout L = LayoutLine(caret.Y);
+    const int from = std::clamp(caret.X, L.firstCol, L.lastCol);
+    if (from < L.lastCol) {
+      const int s0 = L.shownStart[size_t(from)], s1 = L.shownStart[size_t(L.lastCol)];
+      TextOutW(dc, x + all.cx, base, L.shown.data() + s0, s1 - s0);
+    }
+    HBRUSH ink = CreateSolidBrush(textColor);
+    const RECT underline{x, base + 1, x + all.cx, base + 2};
+    FillRect(dc, &underline, ink);
+    const RECT cursor{x + head.cx, base - tm.tmAscent, x + head.cx + 1, base + tm.tmDescent};
+    FillRect(dc, &cursor, ink);
+    DeleteObject(ink);
+  }
   SetTextAlign(dc, oldAlign);
   BitBlt(target->Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
 }
@@ -1352,6 +1380,24 @@ void TCustomFlatEdit::WndProc(TMessage& m) {
     case WM_DEADCHAR:
       FDeadChar = char16_t(m.WParam);
       return;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION: {
+      // Only the picture changes: the text, undo and OnChange see the committed characters.
+      const kx::Composition c = kx::GetComposition();
+      const bool was = !FPreedit.empty();
+      FPreedit = m.Msg == WM_IME_ENDCOMPOSITION ? TUnicodeString() : c.text;
+      FPreeditCursor = std::clamp(c.cursor, 0, int(FPreedit.size()));
+      // The system caret gives way to the pre-edit's own cursor.
+      if (FHasCaret && HandleAllocated() && was != !FPreedit.empty()) {
+        if (FPreedit.empty())
+          ShowCaret(Handle());
+        else
+          HideCaret(Handle());
+      }
+      Invalidate();
+      return;
+    }
     case WM_MOUSEWHEEL:
       if (Multiline()) {
         const int delta = int(SHORT(HIWORD(m.WParam)));

@@ -318,6 +318,10 @@ class TCustomFlatEdit : public TThemedControl {
   bool FDblClickValid = false;
   TPoint FLastDblClickPt{};
   char16_t FDeadChar = 0;
+  // The input method's pre-edit, drawn at the caret; never part of the text until it is
+  // committed (as characters).
+  TUnicodeString FPreedit;
+  int FPreeditCursor = 0;
   char16_t FSuppressChar = 0;  // the text input of a key that completed a binding
   bool FSyncingText = false;
 

@@ -357,8 +357,15 @@ enum : UINT {
   VK_DOWN = 0x28,
   VK_INSERT = 0x2D,
   VK_DELETE = 0x2E,
+  VK_CLEAR = 0x0C,  // keypad 5 without NumLock
   // '0'..'9' and 'A'..'Z' are their ASCII codes
   VK_APPS = 0x5D,
+  VK_NUMPAD0 = 0x60,  // .. VK_NUMPAD9 = 0x69
+  VK_MULTIPLY = 0x6A,
+  VK_ADD = 0x6B,
+  VK_SUBTRACT = 0x6D,
+  VK_DECIMAL = 0x6E,
+  VK_DIVIDE = 0x6F,
   VK_F1 = 0x70,
   VK_F10 = 0x79,
 };
@@ -390,6 +397,10 @@ enum : DWORD {
   WS_EX_TOOLWINDOW = 0x00000080,
   WS_EX_CLIENTEDGE = 0x00000200,
   WS_EX_APPWINDOW = 0x00040000,
+  // Our own: a window with no parent that the display shows as a top-level window of its
+  // own (a dialog beside the main window) rather than inside the main window. Its
+  // `parent` argument names its owner.
+  WS_EX_OWNDISPLAY = 0x80000000,
 };
 
 // GetWindowLong indexes

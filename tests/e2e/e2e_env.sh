@@ -173,3 +173,15 @@ opened_has() { grep -qxF -- "$1" "$work/opened.txt"; }
 field_x=222 field_y=326
 button_x=222 button_y=480
 link_x=221 link_y=165
+
+# start_window_manager: openbox on the display, as on a real desktop: it decorates, places
+# transient dialogs over their owners, focuses and pings windows. Returns once it manages
+# the screen (it owns the WM_S0 selection).
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is missing"
+  mkdir -p "$work/openbox"
+  HOME="$work/openbox" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    fail "openbox did not start"
+}

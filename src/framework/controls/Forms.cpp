@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "framework/controls/Menus.h"
+#include "framework/controls/MessageDialog.h"
 #include "framework/controls/StdCtrls.h"
 #include "platform/user/User.h"
 
@@ -319,7 +320,9 @@ const TClassInfo* TApplication::StaticClass() {
   return info;
 }
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  kx::SetMessageBoxProvider(&TMessageDialog::ShowBox);
+}
 
 TApplication::~TApplication() {
   Destroying();

@@ -161,8 +161,9 @@ class TApplication : public TComponent {
   // Takes and dispatches one message if one is waiting; false when none was.
   bool ProcessMessage(MSG& msg);
 
-  // The platform message box with the active form as owner. The application's other
-  // windows are disabled while it is open; the focus returns where it was.
+  // The message box (TMessageDialog, installed as the platform's) with the active form
+  // as owner. The application's other windows are disabled while it is open; the focus
+  // returns where it was.
   int MessageBox(const TUnicodeString& text, const TUnicodeString& caption, UINT flags = MB_OK);
 
   // The active form's window (the main form's when none is active), or null.

@@ -88,12 +88,10 @@ void ShutdownDisplay() {
   display::gDisplayThread = 0;
 }
 
-Image CaptureTopLevel() {
+namespace {
+
+Image ImageOf(cairo_surface_t* s) {
   Image img;
-  auto* ws = display::WindowSystem();
-  if (!ws) return img;
-  cairo_surface_t* s = ws->ComposeTopLevel();
-  if (!s) return img;
   cairo_surface_flush(s);
   img.width = cairo_image_surface_get_width(s);
   img.height = cairo_image_surface_get_height(s);
@@ -105,6 +103,27 @@ Image CaptureTopLevel() {
     for (int x = 0; x < img.width; ++x)
       img.pixels[size_t(y) * size_t(img.width) + size_t(x)] = row[x];
   }
+  return img;
+}
+
+}  // namespace
+
+Image CaptureTopLevel() {
+  auto* ws = display::WindowSystem();
+  if (!ws) return Image{};
+  cairo_surface_t* s = ws->ComposeTopLevel();
+  if (!s) return Image{};
+  Image img = ImageOf(s);
+  cairo_surface_destroy(s);
+  return img;
+}
+
+Image CaptureDialog(HWND dialog) {
+  auto* ws = display::WindowSystem();
+  if (!ws) return Image{};
+  cairo_surface_t* s = ws->ComposeDialog(dialog);
+  if (!s) return Image{};
+  Image img = ImageOf(s);
   cairo_surface_destroy(s);
   return img;
 }

@@ -42,6 +42,9 @@ struct Image {
 // The top-level window's client area as last presented (both back ends), after painting
 // whatever is invalid. Empty when there is no top-level window.
 Image CaptureTopLevel();
+// A dialog window's client area (see WS_EX_OWNDISPLAY), after painting whatever is
+// invalid. Empty for any other window.
+Image CaptureDialog(HWND dialog);
 bool SavePng(const Image& image, const std::string& path);
 
 }  // namespace kx

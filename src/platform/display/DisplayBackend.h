@@ -21,17 +21,24 @@ enum class MouseButton { Left, Right, Middle };
 class WindowSystemSink {
  public:
   virtual ~WindowSystemSink() = default;
-  virtual void MouseMove(int x, int y) = 0;
-  virtual void MouseButtonEvent(int x, int y, MouseButton button, bool down) = 0;
-  virtual void MouseWheel(int x, int y, int delta) = 0;
+  // Mouse positions are in client pixels of the display window `from`: a dialog window's
+  // handle, or null for the top-level window.
+  virtual void MouseMove(int x, int y, HWND from = nullptr) = 0;
+  virtual void MouseButtonEvent(int x, int y, MouseButton button, bool down,
+                                HWND from = nullptr) = 0;
+  virtual void MouseWheel(int x, int y, int delta, HWND from = nullptr) = 0;
   virtual void MouseOutside() = 0;
   virtual void Key(UINT vk, bool down, unsigned modifiers) = 0;  // 1 shift, 2 ctrl, 4 alt
   virtual void Text(std::u16string_view text) = 0;
+  // The input method's pre-edit text, with its cursor (UTF-16 offset); empty: none.
+  virtual void Composition(std::u16string_view text, int cursor) = 0;
   // The modifier keys' state, without messages (injected keys end with them up).
   virtual void SetModifierState(unsigned modifiers) = 0;
   virtual void Close() = 0;
+  // The window manager's close button of a display window (null: the top-level one).
+  virtual void CloseWindow(HWND from) = 0;
   virtual void Exposed() = 0;
-  virtual void Activate(bool active) = 0;
+  virtual void Activate(bool active, HWND from = nullptr) = 0;
 
   // Processes every available message on the calling thread; false at a quit request.
   virtual bool ProcessPending() = 0;
@@ -40,6 +47,9 @@ class WindowSystemSink {
   // The top-level window's client area, composed after painting whatever is invalid; a
   // new reference the caller destroys, null without a top-level window.
   virtual cairo_surface_t* ComposeTopLevel() = 0;
+  // A dialog window's client area, painted first; a new reference, null for a window that
+  // has no display window of its own.
+  virtual cairo_surface_t* ComposeDialog(HWND dialog) = 0;
   // Destroys every root window (the top-level one first) and frees what they held.
   virtual void DestroyAllWindows() = 0;
   virtual int CurrentCursorId() = 0;  // IDC_* of the cursor shown now, 0 for none
@@ -85,8 +95,25 @@ class Backend {
   virtual bool SetPrimarySelectionText(const std::string&) { return false; }
   virtual bool GetPrimarySelectionText(std::string*) { return false; }
 
-  virtual int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
-                         HWND owner) = 0;
+  // Dialog windows: top-level windows of their own beside the main one, keyed by their
+  // handle. `screen` is where the client area goes; the window is transient for the main
+  // window and, when `modal`, modal to the window manager.
+  virtual bool OpenDialogWindow(HWND id, RECT screen, std::u16string_view title, bool modal) = 0;
+  virtual void CloseDialogWindow(HWND id) = 0;
+  // Shows or hides it; `activate` also raises it and gives it the input focus.
+  virtual void ShowDialogWindow(HWND id, bool show, bool activate) = 0;
+  virtual void PlaceDialogWindow(HWND id, RECT screen) = 0;
+  virtual void SetDialogTitle(HWND id, std::u16string_view title) = 0;
+  // Where its client area lies on the screen now (`placed` until the display knows).
+  virtual POINT DialogWindowPosition(HWND id, POINT placed) = 0;
+  virtual void PresentDialogWindow(HWND id, cairo_surface_t* image) = 0;
+
+  // Every message box passes here first (headless records it).
+  virtual void NoteMessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
+                              HWND owner) = 0;
+  // Headless: plays the user of an open box once (see kx::headless::SetMessageBoxUser);
+  // false when there is no one (left) to answer it.
+  virtual bool AnswerMessageBox(HWND box) = 0;
   // Headless: records the request and returns true without spawning anything.
   virtual bool RecordShellRequest(HWND owner, const std::string& verb, const std::string& file,
                                   const std::string& params, const std::string& dir, int show) = 0;

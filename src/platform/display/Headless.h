@@ -1,6 +1,7 @@
 // The headless display: for tests and tools. The top-level window's client area is an
-// offscreen back buffer, time is the kernel's virtual clock, input is injected here, and
-// message boxes and shell requests are recorded instead of shown.
+// offscreen back buffer, time is the kernel's virtual clock, input is injected here, shell
+// requests are recorded instead of carried out, and message boxes are recorded and shown
+// as their dialog windows, which a scripted user answers.
 //
 // Input coordinates are client coordinates of the top-level window. Each injection is
 // queued as display input and then every available message is processed on the calling
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,20 @@ void KeyDown(UINT vk, unsigned shift = 0);
 void KeyUp(UINT vk, unsigned shift = 0);
 void PressKey(UINT vk, unsigned shift = 0);  // down, up, and the modifiers released
 void TypeText(std::u16string_view text);     // text input: one WM_CHAR per UTF-16 unit
+// The input method's pre-edit text with its cursor; empty text cancels it. A commit is
+// TypeText.
+void Compose(std::u16string_view text, int cursor);
+// A click in a dialog window (client coordinates of that window).
+void ClickIn(HWND dialog, int x, int y, Button button = Button::Left);
+
+// The user of the message boxes: called once for each box, when the box is on screen and
+// its loop has nothing left to do. It may look at the box (ScreenshotOf), press keys,
+// click (ClickIn) or tick the clock. A box it leaves open, and every box while no user is
+// set, takes its default button's answer.
+using MessageBoxUser = std::function<void(HWND box)>;
+void SetMessageBoxUser(MessageBoxUser user);
+// A dialog window's client area after processing paints; empty for any other window.
+Image ScreenshotOf(HWND dialog);
 
 // Advances the virtual clock by `ms`, stepping to every timer and caret blink that comes
 // due on the way and processing all messages at each step; Tick(0) only processes. Stops

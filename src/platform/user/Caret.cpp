@@ -51,6 +51,8 @@ bool CaretShownNow(RECT* rect, cairo_region_t** shape) {
   Window* w = AsWindow(gCaret.hwnd);
   Window* top = TopLevel();
   if (!w || !top || gCaret.hideCount > 0 || !IsShownTree(w)) return false;
+  // A dialog window of its own does not show in the top-level window's picture.
+  if (RootOf(w)->ownDisplay) return false;
   if (gBlinkTime != kNoBlink) {
     uint64_t elapsed = GetTickCount64() - gCaret.phaseStart;
     if ((elapsed / gBlinkTime) % 2 != 0) return false;

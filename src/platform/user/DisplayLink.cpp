@@ -10,18 +10,24 @@ namespace {
 
 class Link : public display::WindowSystemSink {
  public:
-  void MouseMove(int x, int y) override { InputMouseMove(x, y); }
-  void MouseButtonEvent(int x, int y, display::MouseButton button, bool down) override {
-    InputMouseButton(x, y, button, down);
+  void MouseMove(int x, int y, HWND from) override { InputMouseMove(x, y, from); }
+  void MouseButtonEvent(int x, int y, display::MouseButton button, bool down, HWND from) override {
+    InputMouseButton(x, y, button, down, from);
   }
-  void MouseWheel(int x, int y, int delta) override { InputMouseWheel(x, y, delta); }
+  void MouseWheel(int x, int y, int delta, HWND from) override {
+    InputMouseWheel(x, y, delta, from);
+  }
   void MouseOutside() override { InputMouseOutside(); }
   void Key(UINT vk, bool down, unsigned modifiers) override { InputKey(vk, down, modifiers); }
   void Text(std::u16string_view text) override { InputText(text); }
+  void Composition(std::u16string_view text, int cursor) override {
+    InputComposition(text, cursor);
+  }
   void SetModifierState(unsigned modifiers) override { ws::SetModifierState(modifiers); }
   void Close() override { InputClose(); }
+  void CloseWindow(HWND from) override { InputCloseWindow(from); }
   void Exposed() override { InputExposed(); }
-  void Activate(bool active) override { InputActivate(active); }
+  void Activate(bool active, HWND from) override { InputActivate(active, from); }
 
   bool ProcessPending() override { return ProcessPendingMessages(); }
   uint64_t NextTimerDue() override { return ws::NextTimerDue(CurrentQueue()); }
@@ -31,6 +37,13 @@ class Link : public display::WindowSystemSink {
     for (auto* r : std::vector<Window*>(Roots()))
       UpdateWindow(r);
     return ws::ComposeTopLevel();
+  }
+  cairo_surface_t* ComposeDialog(HWND dialog) override {
+    Window* w = AsWindow(dialog);
+    if (!w || !w->ownDisplay) return nullptr;
+    UpdateWindow(dialog);
+    EnsureSurface(w);
+    return w->surface ? cairo_surface_reference(w->surface) : nullptr;
   }
   void DestroyAllWindows() override {
     if (HWND top = GetTopLevelWindow()) DestroyWindow(top);

@@ -40,6 +40,7 @@ HWND gTrack = nullptr;
 HCURSOR gCursor = nullptr;
 LastPress gLast;
 BYTE gKeys[256] = {};
+kx::Composition gComposition;
 
 bool Down(int vk) {
   return (gKeys[vk & 0xFF] & 0x80) != 0;
@@ -99,11 +100,14 @@ bool HitWindow(HWND hwnd, POINT screen, Hit* out) {
   return true;
 }
 
-Hit HitTest(POINT screen) {
+// `display`: only the roots that display window shows (null: all).
+Hit HitTest(POINT screen, Window* display = nullptr) {
   Hit hit;
   std::vector<Window*> roots = Roots();
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    if (display && DisplayRootOf(*it) != display) continue;
     if (HitWindow(*it, screen, &hit)) return hit;
+  }
   return Hit{};
 }
 
@@ -131,10 +135,14 @@ void SendSetCursor(const Hit& hit, UINT mouseMsg) {
                MAKELPARAM(hit.code, mouseMsg));
 }
 
-POINT TopLevelToScreen(int x, int y) {
-  Window* top = TopLevel();
-  if (!top) return POINT{x, y};
-  POINT s = RootScreenPos(top);
+// The display window an event came from.
+Window* Source(HWND from) {
+  return from ? AsWindow(from) : TopLevel();
+}
+
+POINT DisplayToScreen(Window* source, int x, int y) {
+  if (!source) return POINT{x, y};
+  POINT s = RootScreenPos(source);
   return POINT{s.x + x, s.y + y};
 }
 
@@ -152,13 +160,14 @@ HWND KeyTarget() {
 
 }  // namespace
 
-void InputMouseMove(int x, int y) {
-  if (!TopLevel()) return;
-  POINT screen = TopLevelToScreen(x, y);
+void InputMouseMove(int x, int y, HWND from) {
+  Window* source = Source(from);
+  if (!source) return;
+  POINT screen = DisplayToScreen(source, x, y);
   if (gMouseInside && screen == gCursorScreen) return;
   gCursorScreen = screen;
   gMouseInside = true;
-  Hit hit = HitTest(screen);
+  Hit hit = HitTest(screen, source);
   SetHover(hit.hwnd);
   SendSetCursor(hit, WM_MOUSEMOVE);
   HWND target = gCapture ? gCapture : (hit.code == HTCLIENT ? hit.hwnd : nullptr);
@@ -167,17 +176,18 @@ void InputMouseMove(int x, int y) {
   PushInput(target, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(c.x, c.y));
 }
 
-void InputMouseButton(int x, int y, MouseButton button, bool down) {
-  if (!TopLevel()) return;
-  InputMouseMove(x, y);
-  POINT screen = TopLevelToScreen(x, y);
+void InputMouseButton(int x, int y, MouseButton button, bool down, HWND from) {
+  Window* source = Source(from);
+  if (!source) return;
+  InputMouseMove(x, y, from);
+  POINT screen = DisplayToScreen(source, x, y);
   static const int kVk[] = {0x01, 0x02, 0x04};
   static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
   static const UINT kDbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN};
   const int b = int(button);
   SetKey(kVk[b], down);
-  Hit hit = HitTest(screen);
+  Hit hit = HitTest(screen, source);
   if (down) SendSetCursor(hit, kDown[b]);
   HWND target = gCapture ? gCapture : (hit.code == HTCLIENT ? hit.hwnd : nullptr);
   if (!AsWindow(target)) return;
@@ -197,13 +207,14 @@ void InputMouseButton(int x, int y, MouseButton button, bool down) {
   PushInput(target, msg, MouseKeys(), MAKELPARAM(c.x, c.y));
 }
 
-void InputMouseWheel(int x, int y, int delta) {
-  if (!TopLevel()) return;
-  InputMouseMove(x, y);
-  POINT screen = TopLevelToScreen(x, y);
+void InputMouseWheel(int x, int y, int delta, HWND from) {
+  Window* source = Source(from);
+  if (!source) return;
+  InputMouseMove(x, y, from);
+  POINT screen = DisplayToScreen(source, x, y);
   HWND target = KeyTarget();
   if (!gFocus || !AsWindow(gFocus)) {
-    Hit hit = HitTest(screen);
+    Hit hit = HitTest(screen, source);
     target = hit.hwnd ? hit.hwnd : target;
   }
   if (!target) return;
@@ -241,9 +252,28 @@ void SetModifierState(unsigned modifiers) {
   SetKey(VK_MENU, (modifiers & 4) != 0);
 }
 
+void InputComposition(std::u16string_view text, int cursor) {
+  HWND target = KeyTarget();
+  if (!target) return;
+  const bool was = !gComposition.text.empty();
+  gComposition.text = std::u16string(text);
+  gComposition.cursor = std::clamp(cursor, 0, int(text.size()));
+  if (text.empty()) {
+    if (was) PushInput(target, WM_IME_ENDCOMPOSITION, 0, 0);
+    return;
+  }
+  if (!was) PushInput(target, WM_IME_STARTCOMPOSITION, 0, 0);
+  PushInput(target, WM_IME_COMPOSITION, 0, 0);
+}
+
 void InputText(std::u16string_view text) {
   HWND target = KeyTarget();
   if (!target) return;
+  // A commit: the pre-edit goes before its text arrives.
+  if (!gComposition.text.empty()) {
+    gComposition = kx::Composition{};
+    PushInput(target, WM_IME_ENDCOMPOSITION, 0, 0);
+  }
   for (char16_t ch : text)
     PushInput(target, WM_CHAR, WPARAM(ch), 1);
 }
@@ -252,15 +282,42 @@ void InputClose() {
   if (Window* top = TopLevel()) PushInput(top, WM_CLOSE, 0, 0);
 }
 
+void InputCloseWindow(HWND from) {
+  Window* source = Source(from);
+  if (!source || (source->style & WS_DISABLED)) return;
+  PushInput(source, WM_CLOSE, 0, 0);
+}
+
 void InputExposed() {
   MarkRootDirty(nullptr);
 }
 
-void InputActivate(bool active) {
-  Window* top = TopLevel();
-  if (!top) return;
-  HWND h = top;
-  gActive = active ? h : nullptr;
+void InputActivate(bool active, HWND from) {
+  Window* source = Source(from);
+  if (!source) return;
+  HWND h = source;
+  if (active && (source->style & WS_DISABLED)) {
+    // A window disabled by a dialog it owns hands the activation on to the dialog, as a
+    // click on the owner of a message box brings the box to the front.
+    for (Window* r : Roots()) {
+      if (r->ownDisplay && r->owner == source && r->displayOpen && (r->style & WS_VISIBLE) &&
+          !(r->style & WS_DISABLED)) {
+        display::Active().ShowDialogWindow(r, true, true);
+        return;
+      }
+    }
+  }
+  if (!active) {
+    // The display reports the old window's loss after the new one's gain at times; only
+    // the window that is active now is deactivated.
+    if (gActive != h) return;
+    gActive = nullptr;
+  } else {
+    HWND old = AsWindow(gActive) ? gActive : nullptr;
+    if (old && old != h) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
+    gActive = h;
+    if (!AsWindow(h)) return;
+  }
   SendMessageW(h, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
 }
 
@@ -422,6 +479,10 @@ SHORT GetAsyncKeyState(int vk) {
 }
 
 namespace kx {
+Composition GetComposition() {
+  return gComposition;
+}
+
 int CursorId(HCURSOR cursor) {
   auto* c = dynamic_cast<CursorObject*>(cursor);
   return c ? c->id : 0;

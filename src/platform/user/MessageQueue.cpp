@@ -64,6 +64,17 @@ bool MatchesWindow(HWND msgHwnd, HWND filter) {
   return msgHwnd == filter || IsChild(filter, msgHwnd);
 }
 
+// Mouse buttons and moves, wheels, keys and characters.
+bool IsUserInput(UINT msg) {
+  return (msg >= WM_KEYDOWN && msg <= 0x0109) || (msg >= WM_MOUSEMOVE && msg <= 0x020E);
+}
+
+bool EnabledTree(HWND hwnd) {
+  for (Window* w = AsWindow(hwnd); w; w = w->parent)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
 bool OnDisplayThread(const Queue& q) {
   return display::ActiveOrNull() && display::DisplayThread() == q.thread;
 }
@@ -143,8 +154,17 @@ bool PeekImpl(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
   }
 
   if (OnDisplayThread(q)) display::Active().Pump();
-  for (auto it = q.input.begin(); it != q.input.end(); ++it) {
-    if (!InRange(it->message, lo, hi) || !MatchesWindow(it->hwnd, filter)) continue;
+  for (auto it = q.input.begin(); it != q.input.end();) {
+    // Mouse and key input that reaches a window after it was disabled (a modal box opened
+    // in between) is dropped, never kept for later.
+    if (IsUserInput(it->message) && !EnabledTree(it->hwnd)) {
+      it = q.input.erase(it);
+      continue;
+    }
+    if (!InRange(it->message, lo, hi) || !MatchesWindow(it->hwnd, filter)) {
+      ++it;
+      continue;
+    }
     *out = *it;
     if (remove) q.input.erase(it);
     q.lastMessageTime = out->time;

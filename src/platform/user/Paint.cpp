@@ -242,7 +242,7 @@ cairo_surface_t* ComposeTopLevel() {
   bool caretOn = CaretShownNow(&caret, &caretShape);
   bool popups = false;
   for (Window* r : Roots())
-    if (r != top && IsShownSelf(r) && r->surface) popups = true;
+    if (r != top && !r->ownDisplay && IsShownSelf(r) && r->surface) popups = true;
   if (!popups && !caretOn) return cairo_surface_reference(top->surface);
   int w = cairo_image_surface_get_width(top->surface);
   int h = cairo_image_surface_get_height(top->surface);
@@ -260,7 +260,7 @@ cairo_surface_t* ComposeTopLevel() {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   POINT ts = RootScreenPos(top);
   for (Window* r : Roots()) {
-    if (r == top || !IsShownSelf(r) || !r->surface) continue;
+    if (r == top || r->ownDisplay || !IsShownSelf(r) || !r->surface) continue;
     POINT ps = RootScreenPos(r);
     cairo_set_source_surface(cr, r->surface, ps.x - ts.x, ps.y - ts.y);
     cairo_paint(cr);
@@ -283,8 +283,20 @@ cairo_surface_t* ComposeTopLevel() {
 void PresentIfNeeded() {
   display::Backend* b = display::ActiveOrNull();
   if (!b || b->Kind() != DisplayKind::Sdl) return;
+  if (display::DisplayThread() != GetCurrentThreadId()) return;
+  if (gPresentDirty) {
+    // Dialog windows are small and change seldom: each is presented whole.
+    for (Window* r : Roots()) {
+      if (!r->ownDisplay || !r->displayOpen || !IsShownSelf(r) || !r->surface) continue;
+      cairo_surface_flush(r->surface);
+      b->PresentDialogWindow(r, r->surface);
+    }
+  }
   Window* top = TopLevel();
-  if (!top || !IsShownSelf(top) || display::DisplayThread() != GetCurrentThreadId()) return;
+  if (!top || !IsShownSelf(top)) {
+    gPresentDirty = false;
+    return;
+  }
   RECT caret{};
   bool caretOn = CaretShownNow(&caret);
   if (!gPresentDirty && caretOn == gLastCaretOn && (!caretOn || caret == gLastCaretRect)) return;

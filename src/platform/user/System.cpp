@@ -1,5 +1,6 @@
 // System colours and metrics, the clipboard and the message box.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -220,10 +221,38 @@ std::optional<std::u16string> GetPrimarySelectionText() {
 
 // ---------------------------------------------------------------------------------------
 // Message box
+namespace {
+kx::MessageBoxProvider gMessageBoxProvider = nullptr;
+}
+
+namespace kx {
+
+void SetMessageBoxProvider(MessageBoxProvider provider) {
+  gMessageBoxProvider = provider;
+}
+
+int DefaultMessageBoxAnswer(UINT type) {
+  return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+}
+
+bool MessageBoxIdle(HWND box) {
+  kx::display::Backend& b = kx::display::Active();
+  if (b.Kind() == DisplayKind::Headless) return b.AnswerMessageBox(box);
+  WaitMessage();
+  return true;
+}
+
+}  // namespace kx
+
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   std::u16string_view t = text ? std::u16string_view(text) : std::u16string_view();
   std::u16string_view c = caption ? std::u16string_view(caption) : std::u16string_view(u"Error");
   // A capture would otherwise keep routing the mouse to a window behind the box.
   if (GetCapture()) ReleaseCapture();
-  return kx::display::Active().MessageBox(t, c, type, owner);
+  kx::display::Backend& b = kx::display::Active();
+  b.NoteMessageBox(t, c, type, owner);
+  if (gMessageBoxProvider) return gMessageBoxProvider(owner, t, c, type);
+  // Nothing can show a box: the message still reaches the user's terminal.
+  std::fprintf(stderr, "%s: %s\n", kx::Utf16ToUtf8(c).c_str(), kx::Utf16ToUtf8(t).c_str());
+  return kx::DefaultMessageBoxAnswer(type);
 }

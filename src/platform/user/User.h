@@ -322,12 +322,34 @@ std::optional<std::u16string> GetPrimarySelectionText();
 }  // namespace kx
 
 // ---------------------------------------------------------------------------------------
-// Message box: modal to the owner's window. SDL: an SDL message box with the icon the flags
-// name and the buttons they name. Headless: recorded (platform/display/Headless.h) and
-// answered IDOK (IDYES for MB_YESNO).
+// Message box: modal to the owner's window. The user-interface framework provides the box
+// (a dialog form of its own); without one the message goes to stderr and the default
+// button's answer is returned. Headless, every box is also recorded
+// (platform/display/Headless.h).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 namespace kx {
+// The input method's composition (pre-edit) text now, with its cursor (UTF-16 units into
+// the text). WM_IME_COMPOSITION tells the focus that it changed; WM_IME_ENDCOMPOSITION
+// that it ended (cancelled, or committed: the committed text follows as WM_CHAR). Empty
+// when nothing is being composed.
+struct Composition {
+  std::u16string text;
+  int cursor = 0;
+};
+Composition GetComposition();
+
 // The top-level display window, or null when none has been created yet.
 HWND GetTopLevelWindow();
+
+using MessageBoxProvider = int (*)(HWND owner, std::u16string_view text,
+                                   std::u16string_view caption, UINT type);
+// Installs the message box that MessageBoxW shows (null: none).
+void SetMessageBoxProvider(MessageBoxProvider provider);
+// The answer of the default button of a box of `type` (IDOK, IDYES, ...).
+int DefaultMessageBoxAnswer(UINT type);
+// Called by a message box's modal loop when no message is waiting: waits for one. Returns
+// false when nobody can answer the box (headless, with no scripted user left for it); the
+// box then takes its default answer.
+bool MessageBoxIdle(HWND box);
 }  // namespace kx

@@ -87,7 +87,19 @@ void RevealArea(Window* w) {
   if (Window* top = TopLevel()) MarkRootDirty(top);
 }
 
-void OpenDisplayIfNeeded(Window* w) {
+RECT ClientOnScreen(const Window* w) {
+  return RECT{w->rect.left + w->client.left, w->rect.top + w->client.top,
+              w->rect.left + w->client.right, w->rect.top + w->client.bottom};
+}
+
+void OpenDisplayIfNeeded(Window* w, bool activate) {
+  if (w->ownDisplay && (w->style & WS_VISIBLE)) {
+    display::Backend& b = display::Active();
+    if (!w->displayOpen)
+      w->displayOpen = b.OpenDialogWindow(w, ClientOnScreen(w), w->text, w->owner != nullptr);
+    if (w->displayOpen) b.ShowDialogWindow(w, true, activate);
+    return;
+  }
   if (!w->isTopLevel || !(w->style & WS_VISIBLE)) return;
   display::Backend& b = display::Active();
   if (!gDisplayOpen) {
@@ -159,7 +171,17 @@ Window* RootOf(Window* w) {
   return w;
 }
 
+Window* DisplayRootOf(Window* root) {
+  return root->ownDisplay || root->isTopLevel ? root : TopLevel();
+}
+
 POINT RootScreenPos(const Window* root) {
+  if (root->ownDisplay) {
+    POINT placed{root->rect.left, root->rect.top};
+    return root->displayOpen
+               ? display::Active().DialogWindowPosition(const_cast<Window*>(root), placed)
+               : placed;
+  }
   if (root->isTopLevel) {
     POINT centred = CentredPosition(Width(root->rect), Height(root->rect));
     return gDisplayOpen ? display::Active().WindowPosition(centred) : centred;
@@ -223,7 +245,7 @@ HWND CreateWindowExW(DWORD exStyle, DWORD style, int x, int y, int width, int he
   if (parent) {
     Window* p = AsWindow(parent);
     if (!p) return nullptr;
-    if (style & WS_POPUP)
+    if ((style & WS_POPUP) || (exStyle & WS_EX_OWNDISPLAY))
       ownerWin = p;
     else
       parentWin = p;
@@ -242,7 +264,12 @@ HWND CreateWindowExW(DWORD exStyle, DWORD style, int x, int y, int width, int he
   w->parent = parentWin;
   w->owner = ownerWin;
   w->isRoot = parentWin == nullptr;
-  if (!parentWin && !(style & WS_POPUP) && !TopLevel()) {
+  if (!parentWin && (exStyle & WS_EX_OWNDISPLAY)) {
+    w->ownDisplay = true;
+    w->style &= ~DWORD(WS_CHILD | WS_POPUP);
+    kx::display::Active();
+    if (!kx::display::DisplayThread()) kx::display::SetDisplayThread(w->thread);
+  } else if (!parentWin && !(style & WS_POPUP) && !TopLevel()) {
     w->isTopLevel = true;
     kx::display::Active();  // chooses the back end now, before the first top-level window
     kx::display::SetDisplayThread(w->thread);
@@ -307,6 +334,10 @@ BOOL DestroyWindow(HWND hwnd) {
   Unregister(w);
   auto& sib = w->parent ? w->parent->children : RootList();
   sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
+  if (w->displayOpen) {
+    w->displayOpen = false;
+    kx::display::Active().CloseDialogWindow(w);
+  }
   if (w == TopLevel()) {
     if (kx::ws::gDisplayOpen) kx::display::Active().CloseWindow();
     kx::ws::gDisplayOpen = false;
@@ -431,7 +462,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   const bool wasVisible = (w->style & WS_VISIBLE) != 0;
   const bool show = cmd != SW_HIDE;
   if (show == wasVisible) {
-    if (show && w->isTopLevel && cmd != SW_SHOWNA) SetActiveWindow(hwnd);
+    if (show && (w->isTopLevel || w->ownDisplay) && cmd != SW_SHOWNA) SetActiveWindow(hwnd);
     return wasVisible;
   }
   CallProc(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -440,13 +471,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     w->style |= WS_VISIBLE;
     if (w->isRoot) EnsureSurface(w);
     if (IsShownTree(w)) InvalidateWhole(w, true);
-    OpenDisplayIfNeeded(w);
-    if (w->isTopLevel && cmd != SW_SHOWNA) SetActiveWindow(hwnd);
+    OpenDisplayIfNeeded(w, cmd != SW_SHOWNA);
+    if ((w->isTopLevel || w->ownDisplay) && cmd != SW_SHOWNA) SetActiveWindow(hwnd);
     if (Window* top = TopLevel()) MarkRootDirty(top);
   } else {
     RevealArea(w);
     w->style &= ~DWORD(WS_VISIBLE);
     if (w->isTopLevel && gDisplayOpen) kx::display::Active().ShowWindow(false);
+    if (w->displayOpen) kx::display::Active().ShowDialogWindow(w, false, false);
     HWND cap = GetCapture();
     if (cap && (cap == hwnd || IsChild(hwnd, cap))) ReleaseCapture();
   }
@@ -536,6 +568,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (w->isRoot && (sized || !w->surface) && (w->style & WS_VISIBLE)) EnsureSurface(w);
   if (w->isTopLevel && sized && gDisplayOpen) kx::display::Active().ResizeWindow(cx, cy);
+  if (w->displayOpen && (moved || sized))
+    kx::display::Active().PlaceDialogWindow(w, ClientOnScreen(w));
   if ((moved || sized || restacked || (flags & SWP_FRAMECHANGED)) && redraw && IsShownTree(w))
     InvalidateWhole(w, true);
   if (moved || sized || (flags & SWP_FRAMECHANGED)) {
@@ -671,7 +705,7 @@ namespace {
 void DefNcPaint(Window* w) {
   const bool border = (w->style & WS_BORDER) || (w->style & WS_DLGFRAME);
   const bool edge = (w->exStyle & WS_EX_CLIENTEDGE) != 0;
-  if (w->isTopLevel || (!border && !edge)) return;
+  if (w->isTopLevel || w->ownDisplay || (!border && !edge)) return;
   HDC dc = GetWindowDC(w);
   if (!dc) return;
   RECT r{0, 0, Width(w->rect), Height(w->rect)};
@@ -698,7 +732,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       return TRUE;
     case WM_NCCALCSIZE: {
-      if (w->isTopLevel || !lParam) return 0;
+      if (w->isTopLevel || w->ownDisplay || !lParam) return 0;
       auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
       RECT zero{0, 0, 0, 0};
       AdjustWindowRectEx(&zero, w->style | (w->parent ? WS_CHILD : WS_POPUP), FALSE, w->exStyle);
@@ -750,13 +784,16 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_KEYUP:
-      if (wParam == VK_APPS)
+    case WM_SYSKEYUP:
+      // The Menu key and Shift+F10 open the context menu, as a right click does.
+      if (wParam == VK_APPS || (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)))
         SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), LPARAM(-1));
       return 0;
     case WM_SETTEXT: {
       auto* text = reinterpret_cast<LPCWSTR>(lParam);
       w->text = text ? std::u16string(text) : std::u16string();
       if (w->isTopLevel && gDisplayOpen) kx::display::Active().SetTitle(w->text);
+      if (w->displayOpen) kx::display::Active().SetDialogTitle(w, w->text);
       return TRUE;
     }
     case WM_GETTEXT: {

@@ -33,6 +33,8 @@ struct Window : HWND__ {
   std::vector<Window*> children;  // bottom to top
   bool isRoot = false;            // top-level or pop-up
   bool isTopLevel = false;        // the display window
+  bool ownDisplay = false;        // a dialog window of its own on the display
+  bool displayOpen = false;       // ownDisplay: the display has opened it
   RECT rect{};    // child: in the parent's client coordinates; root: screen coordinates
   RECT client{};  // client rectangle relative to the window's top-left corner
   cairo_region_t* update = nullptr;  // client coordinates; null when valid
@@ -104,6 +106,9 @@ POINT WindowOriginInRoot(const Window* w);
 Window* RootOf(Window* w);
 POINT RootScreenPos(const Window* root);
 bool IsShownTree(const Window* w);  // visible and all ancestors visible
+// The root whose display window shows `root`: itself for the top-level window and for
+// dialog windows, the top-level window for the pop-ups composed into it.
+Window* DisplayRootOf(Window* root);
 void FreeZombies();
 
 // Painting (Paint.cpp)
@@ -121,20 +126,25 @@ void EnsureSurface(Window* root);
 cairo_surface_t* ComposeTopLevel();
 void PresentIfNeeded();
 
-// Input from the display (Input.cpp), on the UI thread; coordinates in top-level client
-// pixels (the display's window coordinates).
+// Input from the display (Input.cpp), on the UI thread; coordinates in client pixels of
+// the display window `from` (a dialog window's handle; null: the top-level window).
 using MouseButton = kx::display::MouseButton;
-void InputMouseMove(int x, int y);
-void InputMouseButton(int x, int y, MouseButton button, bool down);
-void InputMouseWheel(int x, int y, int delta);
+void InputMouseMove(int x, int y, HWND from = nullptr);
+void InputMouseButton(int x, int y, MouseButton button, bool down, HWND from = nullptr);
+void InputMouseWheel(int x, int y, int delta, HWND from = nullptr);
 void InputMouseOutside();
 void InputKey(UINT vk, bool down, unsigned modifiers);  // modifiers: 1 shift, 2 ctrl, 4 alt
 void InputText(std::u16string_view text);
+// The input method's pre-edit text and cursor; empty text ends the composition.
+void InputComposition(std::u16string_view text, int cursor);
 // Sets the modifier keys' state without sending messages (injected keys end with them up).
 void SetModifierState(unsigned modifiers);
+// The end of the session asks the top-level window to close.
 void InputClose();
+// A display window's close button: dropped while the window is disabled.
+void InputCloseWindow(HWND from);
 void InputExposed();
-void InputActivate(bool active);
+void InputActivate(bool active, HWND from = nullptr);
 void ForgetWindowInput(Window* w);  // focus, capture, tracking of a window being destroyed
 void UpdateCursorShape();
 

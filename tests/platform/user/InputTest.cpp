@@ -1,5 +1,6 @@
 // Input: hit-testing through the z-order, mouse messages and coordinates, capture,
 // double clicks, enter/leave tracking, cursors, focus and the keyboard.
+#include "platform/user/WindowSystem.h"
 #include "support/HeadlessWindows.h"
 
 namespace {
@@ -290,3 +291,81 @@ TEST_F(InputTest, CursorPositionAndScreenClientConversion) {
 }
 
 }  // namespace
+
+TEST_F(InputTest, MenuKeyAndShiftF10OpenTheContextMenuOfTheFocus) {
+  ProbeWindow child;
+  CreateProbe(&child, top_, RECT{10, 10, 50, 50});
+  SetFocus(child.hwnd);
+  struct Case {
+    UINT vk;
+    unsigned shift;
+    int menus;
+  } cases[] = {{VK_APPS, 0, 1}, {VK_F10, hl::kShift, 1}, {VK_F10, 0, 0}, {'A', hl::kShift, 0}};
+  for (const Case& c : cases) {
+    child.Clear();
+    hl::PressKey(c.vk, c.shift);
+    EXPECT_EQ(child.Count(WM_CONTEXTMENU), c.menus) << "key " << c.vk << " shift " << c.shift;
+    for (auto& r : child.log) {
+      if (r.msg == WM_CONTEXTMENU) {
+        EXPECT_EQ(r.lParam, LPARAM(-1)) << "from the keyboard";
+      }
+    }
+  }
+}
+
+// A dialog window of its own: its input is its own, and a disabled owner gets none.
+TEST_F(InputTest, ADialogWindowTakesItsOwnInputWhileItsDisabledOwnerGetsNone) {
+  ProbeWindow ownerChild, dialog, button;
+  CreateProbe(&ownerChild, top_, RECT{0, 0, 200, 150});
+  RECT tr;
+  GetWindowRect(top_, &tr);
+  // Over the owner's middle, on the screen.
+  HWND box =
+      CreateProbe(&dialog, top_, RECT{tr.left + 50, tr.top + 40, tr.left + 150, tr.top + 110},
+                  WS_VISIBLE, WS_EX_OWNDISPLAY);
+  ASSERT_NE(box, nullptr);
+  CreateProbe(&button, box, RECT{10, 10, 60, 40});
+  EXPECT_EQ(GetParent(box), top_) << "its owner";
+  EXPECT_EQ(GetAncestor(button.hwnd, GA_ROOT), box);
+  Pump();
+  // Queued for the owner, then the owner is disabled: the click is dropped, not kept.
+  kx::ws::InputMouseButton(100, 75, kx::ws::MouseButton::Left, true);
+  kx::ws::InputMouseButton(100, 75, kx::ws::MouseButton::Left, false);
+  EnableWindow(top_, FALSE);
+  Pump();
+  EXPECT_EQ(ownerChild.Count(WM_LBUTTONDOWN), 0);
+  // A click on the owner's display window at a point the box covers on the screen stays
+  // with the owner's window (where it is disabled): nothing receives it.
+  hl::Click(100, 75);
+  EXPECT_EQ(ownerChild.Count(WM_LBUTTONDOWN), 0);
+  EXPECT_EQ(button.Count(WM_LBUTTONDOWN), 0);
+  EXPECT_EQ(dialog.Count(WM_LBUTTONDOWN), 0);
+  // The box's own clicks, in its client coordinates.
+  hl::ClickIn(box, 20, 20);
+  ASSERT_EQ(button.Count(WM_LBUTTONDOWN), 1);
+  hl::ClickIn(box, 80, 60);
+  EXPECT_EQ(dialog.Count(WM_LBUTTONDOWN), 1);
+  EnableWindow(top_, TRUE);
+  hl::Click(100, 75);
+  EXPECT_EQ(ownerChild.Count(WM_LBUTTONDOWN), 1) << "the owner takes input again";
+}
+
+TEST_F(InputTest, ADialogWindowIsNotPartOfTheTopLevelPicture) {
+  ProbeWindow dialog;
+  RECT tr;
+  GetWindowRect(top_, &tr);
+  dialog.fill = RGB(255, 0, 0);
+  topProbe_.fill = RGB(0, 0, 255);
+  InvalidateRect(top_, nullptr, TRUE);
+  HWND box =
+      CreateProbe(&dialog, top_, RECT{tr.left + 50, tr.top + 40, tr.left + 150, tr.top + 110},
+                  WS_VISIBLE, WS_EX_OWNDISPLAY);
+  Pump();
+  kx::Image topImage = hl::Screenshot();
+  EXPECT_EQ(topImage.ColorAt(100, 75), RGB(0, 0, 255));
+  kx::Image boxImage = hl::ScreenshotOf(box);
+  ASSERT_EQ(boxImage.width, 100);
+  ASSERT_EQ(boxImage.height, 70);
+  EXPECT_EQ(boxImage.ColorAt(50, 35), RGB(255, 0, 0));
+  EXPECT_EQ(hl::ScreenshotOf(top_).width, 0) << "only dialog windows";
+}

@@ -1,5 +1,6 @@
 // The headless back end: no window, an offscreen back buffer (the top-level window's own),
-// input injected by tests and tools, message boxes and shell requests recorded.
+// input injected by tests and tools, message boxes recorded and answered by a scripted
+// user, shell requests recorded.
 #include <algorithm>
 
 #include "platform/display/DisplayBackend.h"
@@ -13,6 +14,8 @@ namespace {
 std::vector<kx::headless::MessageBoxRecord> gBoxes;
 std::vector<kx::headless::ShellRecord> gShell;
 int gCursorId = 0;
+kx::headless::MessageBoxUser gBoxUser;
+bool gBoxUserDue = false;  // the newest box has not met its user yet
 
 class HeadlessBackend : public Backend {
  public:
@@ -36,11 +39,26 @@ class HeadlessBackend : public Backend {
   bool SetClipboardText(const std::string&) override { return false; }
   bool GetClipboardText(std::string*) override { return false; }
   bool HasClipboardText() override { return false; }
-  int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
-                 HWND owner) override {
+  bool OpenDialogWindow(HWND, RECT, std::u16string_view, bool) override { return true; }
+  void CloseDialogWindow(HWND) override {}
+  void ShowDialogWindow(HWND, bool, bool) override {}
+  void PlaceDialogWindow(HWND, RECT) override {}
+  void SetDialogTitle(HWND, std::u16string_view) override {}
+  POINT DialogWindowPosition(HWND, POINT placed) override { return placed; }
+  void PresentDialogWindow(HWND, cairo_surface_t*) override {}
+  void NoteMessageBox(std::u16string_view text, std::u16string_view caption, UINT type,
+                      HWND owner) override {
     gBoxes.push_back(
         kx::headless::MessageBoxRecord{owner, std::u16string(text), std::u16string(caption), type});
-    return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+    gBoxUserDue = true;
+  }
+  bool AnswerMessageBox(HWND box) override {
+    if (!gBoxUser || !gBoxUserDue) return false;
+    gBoxUserDue = false;
+    // A copy: the user may replace itself.
+    kx::headless::MessageBoxUser user = gBoxUser;
+    user(box);
+    return true;
   }
   bool RecordShellRequest(HWND owner, const std::string& verb, const std::string& file,
                           const std::string& params, const std::string& dir, int show) override {
@@ -131,6 +149,28 @@ void MouseDown(int x, int y, Button button) {
 void MouseUp(int x, int y, Button button) {
   Ws()->MouseButtonEvent(x, y, ToWs(button), false);
   Process();
+}
+
+void Compose(std::u16string_view text, int cursor) {
+  Ws()->Composition(text, cursor);
+  Process();
+}
+
+void ClickIn(HWND dialog, int x, int y, Button button) {
+  Ws()->MouseMove(x, y, dialog);
+  Process();
+  Ws()->MouseButtonEvent(x, y, ToWs(button), true, dialog);
+  Process();
+  Ws()->MouseButtonEvent(x, y, ToWs(button), false, dialog);
+  Process();
+}
+
+void SetMessageBoxUser(MessageBoxUser user) {
+  display::gBoxUser = std::move(user);
+}
+
+Image ScreenshotOf(HWND dialog) {
+  return CaptureDialog(dialog);
 }
 
 void Click(int x, int y, Button button) {

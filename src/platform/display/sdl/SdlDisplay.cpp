@@ -1,7 +1,8 @@
-// The SDL2 back end: one top-level window, a fixed-size dialog centred on the primary
-// screen. SDL events become window-system input; the composed back buffer is copied to the
-// window surface.
+// The SDL2 back end: the top-level window, a fixed-size dialog centred on the primary
+// screen, and the dialog windows beside it (message boxes), transient for it. SDL events
+// become window-system input; the composed back buffers are copied to the window surfaces.
 #include <SDL.h>
+#include <errno.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -9,10 +10,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
 #include "platform/display/DisplayBackend.h"
+#include "platform/display/sdl/SdlKeys.h"
 #include "platform/display/sdl/SdlX11.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
@@ -20,68 +23,12 @@
 namespace kx::display {
 namespace {
 
-UINT VirtualKey(SDL_Keycode k) {
-  if (k >= SDLK_a && k <= SDLK_z) return UINT('A' + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return UINT('0' + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return UINT(VK_F1 + (k - SDLK_F1));
-  switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return VK_RETURN;
-    case SDLK_ESCAPE:
-      return VK_ESCAPE;
-    case SDLK_BACKSPACE:
-      return VK_BACK;
-    case SDLK_TAB:
-      return VK_TAB;
-    case SDLK_SPACE:
-      return VK_SPACE;
-    case SDLK_LEFT:
-      return VK_LEFT;
-    case SDLK_RIGHT:
-      return VK_RIGHT;
-    case SDLK_UP:
-      return VK_UP;
-    case SDLK_DOWN:
-      return VK_DOWN;
-    case SDLK_HOME:
-      return VK_HOME;
-    case SDLK_END:
-      return VK_END;
-    case SDLK_PAGEUP:
-      return VK_PRIOR;
-    case SDLK_PAGEDOWN:
-      return VK_NEXT;
-    case SDLK_INSERT:
-      return VK_INSERT;
-    case SDLK_DELETE:
-      return VK_DELETE;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-      return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-      return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT:
-      return VK_MENU;
-    case SDLK_APPLICATION:
-      return VK_APPS;
-    default:
-      return 0;
-  }
-}
-
 unsigned Modifiers(Uint16 mod) {
   unsigned m = 0;
   if (mod & KMOD_SHIFT) m |= 1;
   if (mod & KMOD_CTRL) m |= 2;
   if (mod & KMOD_ALT) m |= 4;
   return m;
-}
-
-bool German() {
-  return PRIMARYLANGID(GetSystemDefaultLangID()) == 0x07;
 }
 
 const char* NamedDrivers() {
@@ -105,21 +52,34 @@ class SdlBackend : public Backend {
     // button does; closing the window itself sends no second request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window's pixels come from cairo and go straight to the window surface. Left to
-    // itself, SDL would first open an OpenGL context only to decide how to present them,
-    // which loads the whole GL driver: tens of megabytes and a tenth of a second.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A pre-edit longer than 32 bytes arrives whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     // When the display cannot be reached SDL falls back to drivers that show nothing, and
     // the program would run where nobody sees it. Only the drivers of the displays named
     // in the environment are tried, unless SDL_VIDEODRIVER names one.
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedDrivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The window's pixels come from cairo and go straight to the window surface. Left to
+    // itself, SDL would first open an OpenGL context on X11 only to decide how to present
+    // them, which loads the whole GL driver: tens of megabytes and a tenth of a second.
+    // Wayland has no window surface of its own: there SDL presents through a renderer,
+    // which the hint would forbid, and the window would never appear.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      // The server's own events tell the keypad's NumLock state (see NumLockOfKeyEvent).
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     wakeEvent_ = SDL_RegisterEvents(1);
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return wakeEvent_ != Uint32(-1) && wakeFd_ >= 0;
   }
 
   ~SdlBackend() override {
+    for (auto& [id, d] : dialogs_)
+      SDL_DestroyWindow(d.window);
+    dialogs_.clear();
+    if (spare_) SDL_DestroyWindow(spare_);
     CloseWindow();
     for (auto& [id, c] : cursors_)
       SDL_FreeCursor(c);
@@ -140,7 +100,7 @@ class SdlBackend : public Backend {
     window_ = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, std::max(width, 1), std::max(height, 1),
                                SDL_WINDOW_HIDDEN);
-    if (!window_) return false;
+    if (!window_) CannotPresent();  // a program without its window would run unseen
     SDL_StartTextInput();
     waitOnX11_ = x11_.Attach(window_);
     Touch();
@@ -195,7 +155,7 @@ class SdlBackend : public Backend {
     if (!window_) return;
     Touch();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target) return;
+    if (!target) CannotPresent();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
         cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image),
@@ -341,58 +301,113 @@ class SdlBackend : public Backend {
     return true;
   }
 
-  int MessageBox(std::u16string_view text, std::u16string_view caption, UINT type, HWND) override {
+  bool OpenDialogWindow(HWND id, RECT r, std::u16string_view title, bool modal) override {
     Touch();
-    const bool de = German();
-    std::string t = kx::Utf16ToUtf8(text);
-    std::string c = kx::Utf16ToUtf8(caption);
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    switch (type & 0xF0) {
-      case MB_ICONHAND:
-        flags = SDL_MESSAGEBOX_ERROR;
-        break;
-      case MB_ICONEXCLAMATION:
-        flags = SDL_MESSAGEBOX_WARNING;
-        break;
-      default:
-        break;
+    if (dialogs_.count(id)) return true;
+    const int width = std::max<int>(r.right - r.left, 1),
+              height = std::max<int>(r.bottom - r.top, 1);
+    SDL_Window* w = nullptr;
+    if (spare_) {
+      // The window of an earlier box, hidden since (see CloseDialogWindow).
+      w = spare_;
+      spare_ = nullptr;
+      SDL_SetWindowTitle(w, kx::Utf16ToUtf8(title).c_str());
+      SDL_SetWindowSize(w, width, height);
+      SDL_SetWindowPosition(w, r.left, r.top);
+    } else {
+      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left, r.top, width, height,
+                           SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
     }
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    const Uint32 escape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    int closed = IDOK;
-    switch (type & 0x0F) {
-      case MB_OKCANCEL:
-        buttons = {{enter, IDOK, "OK"}, {escape, IDCANCEL, de ? "Abbrechen" : "Cancel"}};
-        closed = IDCANCEL;
-        break;
-      case MB_YESNO:
-        buttons = {{enter, IDYES, de ? "Ja" : "Yes"}, {escape, IDNO, de ? "Nein" : "No"}};
-        closed = IDNO;
-        break;
-      default:
-        buttons = {{enter | escape, IDOK, "OK"}};
-        break;
-    }
-    SDL_MessageBoxData data{};
-    data.flags = flags;
-    data.window = window_;
-    data.title = c.c_str();
-    data.message = t.c_str();
-    data.numbuttons = int(buttons.size());
-    data.buttons = buttons.data();
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      // No box could be shown (an X server without core fonts, say): the message still
-      // reaches the user's terminal rather than vanishing.
-      std::fprintf(stderr, "%s: %s\n(message box unavailable: %s)\n", c.c_str(), t.c_str(),
-                   SDL_GetError());
-      return 0;
-    }
-    // Everything under the box needs a fresh present.
-    Sink().Exposed();
-    return pressed < 0 ? closed : pressed;
+    if (!w) return false;
+    if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
+    X11Connection::MarkDialog(w, modal);
+    dialogs_[id] = Dialog{w, SDL_GetWindowID(w)};
+    return true;
   }
+
+  void CloseDialogWindow(HWND id) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    // The window is hidden and kept for the next box rather than destroyed: a key or
+    // click still on its way to it (the release of the Enter that closed it) then finds a
+    // window, and the next box opens sooner.
+    SDL_HideWindow(it->second.window);
+    SDL_SetWindowTitle(it->second.window, "");  // nobody finds the closed box by its title
+    if (spare_) SDL_DestroyWindow(spare_);
+    spare_ = it->second.window;
+    dialogs_.erase(it);
+    // The keyboard goes back to the main window. Without a window manager SDL gave the box
+    // the focus itself, and the server would leave it nowhere once the box is gone.
+    if (window_ && shown_ && dialogs_.empty()) {
+      SDL_RaiseWindow(window_);
+      SDL_SetWindowInputFocus(window_);
+    }
+  }
+
+  void ShowDialogWindow(HWND id, bool show, bool activate) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_Window* w = it->second.window;
+    if (!show) {
+      SDL_HideWindow(w);
+      return;
+    }
+    SDL_ShowWindow(w);  // returns once the window is mapped
+    if (activate) SDL_RaiseWindow(w);
+  }
+
+  void PlaceDialogWindow(HWND id, RECT r) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_SetWindowSize(it->second.window, std::max<int>(r.right - r.left, 1),
+                      std::max<int>(r.bottom - r.top, 1));
+    SDL_SetWindowPosition(it->second.window, r.left, r.top);
+  }
+
+  void SetDialogTitle(HWND id, std::u16string_view title) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    SDL_SetWindowTitle(it->second.window, kx::Utf16ToUtf8(title).c_str());
+  }
+
+  POINT DialogWindowPosition(HWND id, POINT placed) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return placed;
+    Touch();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(it->second.window, &x, &y);
+    return POINT{x, y};
+  }
+
+  void PresentDialogWindow(HWND id, cairo_surface_t* image) override {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    Touch();
+    Dialog& d = it->second;
+    if (!(SDL_GetWindowFlags(d.window) & SDL_WINDOW_SHOWN)) return;
+    SDL_Surface* target = SDL_GetWindowSurface(d.window);
+    if (!target) return;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+        cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image),
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(src, nullptr, target, nullptr);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(d.window);
+    if (boxAskedNs_) ReportBoxShown();
+  }
+
+  void NoteMessageBox(std::u16string_view, std::u16string_view, UINT, HWND) override {
+    if (std::getenv("KX_LAUNCH_NS")) boxAskedNs_ = NowNs();
+  }
+
+  bool AnswerMessageBox(HWND) override { return true; }
 
   bool RecordShellRequest(HWND, const std::string&, const std::string&, const std::string&,
                           const std::string&, int) override {
@@ -400,6 +415,81 @@ class SdlBackend : public Backend {
   }
 
  private:
+  struct Dialog {
+    SDL_Window* window = nullptr;
+    Uint32 sdlId = 0;
+  };
+
+  static long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+  }
+
+  // Benchmarks (KX_LAUNCH_NS set) learn how long a message box took from being asked for
+  // to its first frame on the screen.
+  void ReportBoxShown() {
+    const long long ns = NowNs() - boxAskedNs_;
+    boxAskedNs_ = 0;
+    std::fprintf(stderr, "kestrix: message box presented %.1f ms after it was asked for\n",
+                 double(ns) / 1e6);
+  }
+
+  bool TextAllowed(const char* text) const {
+    // The modifiers as of the key that gave the text: SDL's own state has already moved on
+    // to the last event it read, which may be the modifier's release.
+    return TextAllowedWith(keyMod_, lastKeySym_, kx::Utf8ToUtf16(text));
+  }
+
+  // The input method's pre-edit. The cursor comes in characters; the window system counts
+  // UTF-16 units.
+  static void Compose(const char* utf8, int start) {
+    const std::u16string t = kx::Utf8ToUtf16(utf8 ? utf8 : "");
+    int cursor = 0;
+    for (int chars = 0; cursor < int(t.size()) && chars < start; ++chars)
+      cursor += (t[size_t(cursor)] & 0xFC00) == 0xD800 ? 2 : 1;
+    Sink().Composition(t, cursor);
+  }
+
+  // A window that cannot be presented would leave the program running where nobody sees
+  // it: it says why and ends.
+  [[noreturn]] static void CannotPresent() {
+    std::fprintf(stderr, "%s: cannot show the window on this display (%s, %s)\n",
+                 program_invocation_short_name, SDL_GetCurrentVideoDriver(), SDL_GetError());
+    std::fflush(stderr);
+    _exit(1);
+  }
+
+  // The dialog window an event belongs to (null: the top-level window or none).
+  HWND DialogOf(Uint32 sdlId) const {
+    for (const auto& [id, d] : dialogs_)
+      if (d.sdlId == sdlId) return id;
+    return nullptr;
+  }
+  // Whether a window event or mouse event comes from a window that is not ours now (a
+  // closed dialog's, hidden): such events are dropped.
+  bool FromAnotherWindow(const SDL_Event& e) const {
+    Uint32 id = 0;
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        id = e.window.windowID;
+        break;
+      case SDL_MOUSEMOTION:
+        id = e.motion.windowID;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        id = e.button.windowID;
+        break;
+      case SDL_MOUSEWHEEL:
+        id = e.wheel.windowID;
+        break;
+      default:
+        return false;
+    }
+    return id != 0 && (!window_ || id != SDL_GetWindowID(window_)) && !DialogOf(id);
+  }
+
   // Benchmarks put the wall-clock nanoseconds at which they started the program into
   // KX_LAUNCH_NS; the first presented frame then tells how long after that it went out.
   void ReportFirstFrame() {
@@ -461,9 +551,10 @@ class SdlBackend : public Backend {
       wakePending_ = false;
       return;
     }
+    if (FromAnotherWindow(e)) return;
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        Sink().MouseMove(e.motion.x, e.motion.y);
+        Sink().MouseMove(e.motion.x, e.motion.y, DialogOf(e.motion.windowID));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -474,31 +565,45 @@ class SdlBackend : public Backend {
           b = kx::display::MouseButton::Middle;
         else if (e.button.button != SDL_BUTTON_LEFT)
           break;
-        Sink().MouseButtonEvent(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
+        Sink().MouseButtonEvent(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN,
+                                DialogOf(e.button.windowID));
         break;
       }
       case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (dy) Sink().MouseWheel(x, y, dy * WHEEL_DELTA);
+        if (dy) Sink().MouseWheel(x, y, dy * WHEEL_DELTA, DialogOf(e.wheel.windowID));
         break;
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (UINT vk = VirtualKey(e.key.keysym.sym))
+        if (e.type == SDL_KEYDOWN) lastKeySym_ = e.key.keysym.sym;
+        keyMod_ = e.key.keysym.mod;
+        if (UINT vk = VirtualKey(e.key.keysym, serverNumLock_))
           Sink().Key(vk, e.type == SDL_KEYDOWN, Modifiers(e.key.keysym.mod));
         break;
+      case SDL_SYSWMEVENT:
+        if (int n = X11Connection::NumLockOfKeyEvent(e.syswm.msg); n >= 0) serverNumLock_ = n;
+        break;
+      case SDL_TEXTEDITING:
+        Compose(e.edit.text, e.edit.start);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        Compose(e.editExt.text, e.editExt.start);
+        SDL_free(e.editExt.text);
+        break;
       case SDL_TEXTINPUT:
-        Sink().Text(kx::Utf8ToUtf16(e.text.text));
+        if (TextAllowed(e.text.text)) Sink().Text(kx::Utf8ToUtf16(e.text.text));
         break;
       case SDL_QUIT:
         Sink().Close();
         break;
-      case SDL_WINDOWEVENT:
+      case SDL_WINDOWEVENT: {
+        const HWND from = DialogOf(e.window.windowID);
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            Sink().Close();
+            Sink().CloseWindow(from);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -509,15 +614,16 @@ class SdlBackend : public Backend {
             Sink().MouseOutside();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            Sink().Activate(true);
+            Sink().Activate(true, from);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            Sink().Activate(false);
+            Sink().Activate(false, from);
             break;
           default:
             break;
         }
         break;
+      }
       default:
         break;
     }
@@ -537,6 +643,12 @@ class SdlBackend : public Backend {
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
   std::map<int, SDL_Cursor*> cursors_;
+  std::map<HWND, Dialog> dialogs_;
+  SDL_Window* spare_ = nullptr;  // a closed dialog's window, hidden
+  long long boxAskedNs_ = 0;
+  SDL_Keycode lastKeySym_ = 0;  // of the last key pressed, for the text it gives
+  Uint16 keyMod_ = 0;           // the modifiers of the last key event
+  int serverNumLock_ = -1;      // NumLock as the X server saw the last key; -1: unknown
 };
 
 }  // namespace

@@ -53,4 +53,37 @@ void X11Connection::Flush() const {
   flush_(display_);
 }
 
+int X11Connection::NumLockOfKeyEvent(const SDL_SysWMmsg* msg) {
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return -1;
+  const XEvent& e = msg->msg.x11.event;
+  if (e.type != KeyPress && e.type != KeyRelease) return -1;
+  return (e.xkey.state & Mod2Mask) ? 1 : 0;  // Mod2 is NumLock's modifier
+}
+
+void X11Connection::MarkDialog(SDL_Window* window, bool modal) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) return;
+  auto internAtom =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(lib, "XInternAtom"));
+  auto changeProperty =
+      reinterpret_cast<int (*)(Display*, ::Window, Atom, Atom, int, int, const unsigned char*,
+                               int)>(dlsym(lib, "XChangeProperty"));
+  dlclose(lib);
+  if (!internAtom || !changeProperty) return;
+  Display* d = info.info.x11.display;
+  const ::Window w = info.info.x11.window;
+  const Atom atom = internAtom(d, "ATOM", False);
+  const Atom type[] = {internAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False)};
+  changeProperty(d, w, internAtom(d, "_NET_WM_WINDOW_TYPE", False), atom, 32, PropModeReplace,
+                 reinterpret_cast<const unsigned char*>(type), 1);
+  // The initial state, read by the window manager when the window is mapped.
+  const Atom state[] = {internAtom(d, "_NET_WM_STATE_MODAL", False),
+                        internAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False)};
+  changeProperty(d, w, internAtom(d, "_NET_WM_STATE", False), atom, 32, PropModeReplace,
+                 reinterpret_cast<const unsigned char*>(modal ? state : state + 1), modal ? 2 : 1);
+}
+
 }  // namespace kx::display

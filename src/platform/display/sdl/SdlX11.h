@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+struct SDL_SysWMmsg;
+
 namespace kx::display {
 
 class X11Connection {
@@ -21,6 +23,15 @@ class X11Connection {
   bool HasQueuedEvents() const;
   // Sends the requests Xlib still holds, so the server acts on them before we sleep.
   void Flush() const;
+
+  // Before `window` is first shown: tells the window manager it is a dialog and, when
+  // `modal`, modal to the window it is transient for. Nothing without X11.
+  static void MarkDialog(SDL_Window* window, bool modal);
+
+  // For a key event of the server (SDL_SYSWMEVENT): whether NumLock was on when the key
+  // went down or up; -1 for any other event. SDL keeps its own NumLock flag by counting
+  // NumLock presses, which goes wrong when presses are synthesised in a burst.
+  static int NumLockOfKeyEvent(const SDL_SysWMmsg* msg);
 
  private:
   void* display_ = nullptr;

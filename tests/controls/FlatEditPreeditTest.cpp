@@ -1,0 +1,135 @@
+// The field and the input method: the pre-edit is drawn at the caret, underlined, with the
+// input method's cursor, and is never part of the text, the undo history or OnChange
+// until it is committed; cancelling removes it.
+#include <gtest/gtest.h>
+
+#include "ControlsFixture.h"
+#include "controls/FlatEdit.h"
+#include "platform/display/Headless.h"
+#include "platform/user/User.h"
+
+namespace kx::test {
+namespace {
+
+namespace hl = kx::headless;
+
+constexpr char kField[] =
+    "  object FlatEdit1: TFlatEdit\n"
+    "    Left = 126\n"
+    "    Top = 314\n"
+    "    Width = 193\n"
+    "    Height = 24\n"
+    "    Flat = True\n"
+    "    ThemeMode = ttmNone\n"
+    "    UseCustomScrollBars = False\n"
+    "  end\n";
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+// The field's client area on the form.
+constexpr RECT kFieldArea{128, 316, 317, 336};
+
+class FlatEditPreeditTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    Load(kField);
+    edit = Find<TFlatEdit>("FlatEdit1");
+    ASSERT_NE(edit, nullptr);
+    edit->SetOnChange(TNotifyEvent([this](TObject*) { ++changes; }, this));
+    ShowForm();
+    hl::Click(130, 326);
+    ASSERT_TRUE(edit->Focused());
+    hl::TypeText(u"ab");
+    changes = 0;
+  }
+  // The ink right of the committed text.
+  RECT PreeditInk() {
+    kx::Image img = Shot();
+    RECT area = kFieldArea;
+    area.left = committedRight + 1;
+    return InkBox(img, area, kWhite);
+  }
+  void SetUpCommittedRight() { committedRight = InkBox(Shot(), kFieldArea, kWhite).right; }
+
+  TFlatEdit* edit = nullptr;
+  int changes = 0;
+  int committedRight = 0;
+};
+
+TEST_F(FlatEditPreeditTest, ThePreeditShowsAtTheCaretAndStaysOutOfTheText) {
+  SetUpCommittedRight();
+  hl::Compose(u"xyz", 1);
+  EXPECT_EQ(edit->Text(), u"ab") << "the pre-edit is not text";
+  EXPECT_EQ(changes, 0) << "no OnChange for a pre-edit";
+  RECT ink = PreeditInk();
+  Save(Shot(), "flatedit_preedit");
+  ASSERT_LT(ink.left, ink.right) << "the pre-edit is drawn";
+  EXPECT_LE(ink.left, committedRight + 3) << "at the caret";
+  // Underlined: a row of ink just below the baseline spans the pre-edit.
+  kx::Image img = Shot();
+  int longest = 0;
+  for (int y = ink.top; y < ink.bottom; ++y) {
+    int run = 0;
+    for (int x = ink.left; x < ink.right; ++x)
+      run = img.ColorAt(x, y) != kWhite ? run + 1 : 0, longest = std::max(longest, run);
+  }
+  EXPECT_GE(longest, (ink.right - ink.left) - 2) << "an underline under the whole pre-edit";
+  EXPECT_FALSE(kx::CaretVisibleNow()) << "the input method's cursor stands in for the caret";
+
+  hl::Compose(u"", 0);  // cancelled
+  EXPECT_EQ(edit->Text(), u"ab");
+  RECT gone = PreeditInk();
+  EXPECT_GE(gone.left, gone.right) << "nothing of the pre-edit stays";
+  EXPECT_EQ(changes, 0);
+  // Nothing of it reached the undo history: one undo takes back the typing itself.
+  SendMessageW(edit->Handle(), WM_UNDO, 0, 0);
+  EXPECT_NE(edit->Text(), u"abxyz");
+}
+
+TEST_F(FlatEditPreeditTest, ACommitReplacesThePreeditWithItsText) {
+  hl::Compose(u"にほ", 2);
+  hl::Compose(u"日本", 2);
+  EXPECT_EQ(edit->Text(), u"ab");
+  hl::TypeText(u"日本");
+  EXPECT_EQ(edit->Text(), u"ab日本");
+  EXPECT_GE(changes, 1);
+  EXPECT_TRUE(kx::GetComposition().text.empty());
+  // The caret is back after the committed text.
+  hl::TypeText(u"c");
+  EXPECT_EQ(edit->Text(), u"ab日本c");
+}
+
+TEST_F(FlatEditPreeditTest, TheTextAfterTheCaretMovesRightOfThePreedit) {
+  hl::PressKey(VK_HOME);
+  const RECT before = InkBox(Shot(), kFieldArea, kWhite);
+  hl::Compose(u"xyz", 3);
+  const RECT during = InkBox(Shot(), kFieldArea, kWhite);
+  Save(Shot(), "flatedit_preedit_before_text");
+  EXPECT_GT(during.right, before.right + 12) << "\"ab\" is drawn after the pre-edit";
+  hl::Compose(u"", 0);
+  EXPECT_EQ(InkBox(Shot(), kFieldArea, kWhite).right, before.right);
+  EXPECT_EQ(edit->Text(), u"ab");
+}
+
+TEST_F(FlatEditPreeditTest, TheCursorOfTheInputMethodMovesWithinThePreedit) {
+  SetUpCommittedRight();
+  auto cursorColumn = [&](int cursor) {
+    hl::Compose(u"mmmm", cursor);
+    kx::Image img = Shot();
+    RECT ink = PreeditInk();
+    // The cursor is the one column whose ink spans the full text height.
+    int best = -1, bestRun = 0;
+    for (int x = ink.left; x < ink.right; ++x) {
+      int run = 0;
+      for (int y = ink.top; y < ink.bottom; ++y)
+        run += img.ColorAt(x, y) != kWhite;
+      if (run > bestRun) bestRun = run, best = x;
+    }
+    return best;
+  };
+  const int atStart = cursorColumn(0);
+  const int atEnd = cursorColumn(4);
+  EXPECT_GT(atEnd, atStart + 10);
+}
+
+}  // namespace
+}  // namespace kx::test
