@@ -11,7 +11,8 @@ Rules:
   htmltext, httpget and marquee never include each other;
 - a private header is included only from the folders named for it in PRIVATE;
 - SDL, cairo, fontconfig, FreeType, libcurl, X11, ATK and GLib headers are included only
-  under src/platform/ (cairo also in src/marquee/, the drawing layer, and its tests).
+  under src/platform/ (cairo also in src/marquee/, the drawing layer, and its tests and
+  fuzz targets); test programs under tests/platform/ and tests/e2e/ may use them directly.
 Prints one line per violation and exits 1 when there is any.
 """
 import os
@@ -41,7 +42,10 @@ PRIVATE = {
 
 FOREIGN = re.compile(r"^(SDL|cairo|fontconfig/|ft2build\.h|freetype|FT_|curl/|X11/|atk|glib|gio/|gobject/)")
 CAIRO = re.compile(r"^cairo")
-CAIRO_ALLOWED = ["src/marquee/", "tests/marquee/", "bench/"]
+CAIRO_ALLOWED = ["src/marquee/", "tests/marquee/", "tests/fuzz/", "bench/"]
+# Test programs that talk to a library or a server directly, as a client would: the
+# platform's own tests and the end-to-end helpers (an X client that pings the window).
+FOREIGN_ALLOWED_IN_TESTS = ["tests/platform/", "tests/e2e/"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]|^\s*#\s*include\s+(FT_\w+)')
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|c|in)$")
@@ -84,8 +88,9 @@ def check(root):
 def judge(rel, header, angle):
     out = []
     if angle and FOREIGN.match(header):
-        allowed = rel.startswith("src/platform/") or (
-            CAIRO.match(header) and any(rel.startswith(p) for p in CAIRO_ALLOWED))
+        allowed = (rel.startswith("src/platform/") or
+                   any(rel.startswith(p) for p in FOREIGN_ALLOWED_IN_TESTS) or
+                   (CAIRO.match(header) and any(rel.startswith(p) for p in CAIRO_ALLOWED)))
         if not allowed:
             out.append(f"<{header}> is a platform library's header, outside src/platform/")
         return out

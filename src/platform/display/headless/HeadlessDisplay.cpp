@@ -91,19 +91,22 @@ display::MouseButton ToWs(Button b) {
 
 class NullSink : public display::WindowSystemSink {
  public:
-  void MouseMove(int, int) override {}
-  void MouseButtonEvent(int, int, display::MouseButton, bool) override {}
-  void MouseWheel(int, int, int) override {}
+  void MouseMove(int, int, HWND) override {}
+  void MouseButtonEvent(int, int, display::MouseButton, bool, HWND) override {}
+  void MouseWheel(int, int, int, HWND) override {}
   void MouseOutside() override {}
   void Key(UINT, bool, unsigned) override {}
   void Text(std::u16string_view) override {}
+  void Composition(std::u16string_view, int) override {}
   void SetModifierState(unsigned) override {}
   void Close() override {}
+  void CloseWindow(HWND) override {}
   void Exposed() override {}
-  void Activate(bool) override {}
+  void Activate(bool, HWND) override {}
   bool ProcessPending() override { return true; }
   uint64_t NextTimerDue() override { return 0; }
   cairo_surface_t* ComposeTopLevel() override { return nullptr; }
+  cairo_surface_t* ComposeDialog(HWND) override { return nullptr; }
   void DestroyAllWindows() override {}
   int CurrentCursorId() override { return 0; }
 };
