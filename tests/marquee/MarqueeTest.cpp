@@ -15,6 +15,7 @@
 #include "marquee/Register.h"
 #include "platform/display/Display.h"
 #include "platform/display/Headless.h"
+#include "support/Artifacts.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ class MarqueeTest : public ::testing::Test {
     kx::headless::Tick(0);
   }
   static void Save(const std::string& name) {
-    if (const char* dir = std::getenv("KX_TEST_ARTIFACTS"))
-      kx::SavePng(kx::headless::Screenshot(), std::string(dir) + "/" + name + ".png");
+    kx::test::SaveTestImage(kx::headless::Screenshot(), name);
   }
 
   TForm* form = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/display/Headless.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
+#include "support/Artifacts.h"
 
 namespace kx::test {
 
@@ -120,10 +121,7 @@ class FrameworkTest : public ::testing::Test {
   }
 
   // Writes the screenshot as an artifact (for a failing comparison, or to look at).
-  static void Artifact(const kx::Image& img, const std::string& name) {
-    if (const char* dir = std::getenv("KX_TEST_ARTIFACTS"))
-      kx::SavePng(img, std::string(dir) + "/" + name + ".png");
-  }
+  static void Artifact(const kx::Image& img, const std::string& name) { SaveTestImage(img, name); }
 
   TForm* form = nullptr;
 };
