@@ -27,6 +27,8 @@ void HeadlessUiTest::SetUp() {
 void HeadlessUiTest::TearDown() {
   delete form;
   form = nullptr;
+  // Forms made through the application, and its run state, go with the test.
+  Application->Reset();
   Pump();
   while (HWND top = kx::GetTopLevelWindow())
     DestroyWindow(top);

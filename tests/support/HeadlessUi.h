@@ -23,7 +23,8 @@ class HeadlessUiTest : public ::testing::Test {
  protected:
   // Starts the headless display (records cleared) and registers the framework's classes.
   void SetUp() override;
-  // Frees the form, drains the queue and destroys every window a test left behind.
+  // Frees the form and the application's forms (forgetting its run state), drains the
+  // queue and destroys every window a test left behind.
   void TearDown() override;
 
   // Reads a whole layout description into `root` (a new TForm held by the fixture when
