@@ -22,6 +22,7 @@
 #include "support/Artifacts.h"
 #include "support/FixtureServer.h"
 #include "support/GoldenText.h"
+#include "support/HeadlessUi.h"
 #include "support/ReferenceImage.h"
 #include "wizard/Form1.h"
 #include "wizard/WizardSettings.h"
@@ -31,11 +32,10 @@ using namespace kx::test;
 
 namespace {
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public HeadlessUiTest {
  protected:
   void SetUp() override {
-    kx::headless::Start();
-    kx::headless::ClearRecords();
+    HeadlessUiTest::SetUp();
     static int serial = 0;
     dir_ = fs::path("/tmp") /
            ("kestrix-wizard-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
@@ -49,7 +49,7 @@ class WizardTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    Application->Reset();
+    HeadlessUiTest::TearDown();
     form_ = nullptr;
     TForm1::SetProgramEnd(nullptr);
     kx::ResetLocaleFilesForTesting();
