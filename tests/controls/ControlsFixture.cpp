@@ -8,24 +8,16 @@
 #include "framework/graphics/Graphics.h"
 #include "platform/display/Headless.h"
 #include "platform/user/User.h"
+#include "support/Artifacts.h"
 
 namespace kx::test {
 
 void ControlsTest::SetUp() {
-  ASSERT_TRUE(kx::headless::Start());
-  RegisterFrameworkClasses();
+  HeadlessUiTest::SetUp();
   RegisterControlsClasses();
   kx::SetClipboardText(u"");
   kx::SetPrimarySelectionText(u"");
   form = new TForm(nullptr);
-}
-
-void ControlsTest::TearDown() {
-  delete form;
-  form = nullptr;
-  Pump();
-  while (HWND top = kx::GetTopLevelWindow())
-    DestroyWindow(top);
 }
 
 void ControlsTest::Load(std::string_view children) {
@@ -42,27 +34,7 @@ void ControlsTest::Load(std::string_view children) {
       "  Font.Style = []\n";
   text += children;
   text += "end\n";
-  TLayoutError err;
-  ASSERT_TRUE(ReadComponentText(text, form, &err)) << err.line << ": " << err.message;
-}
-
-void ControlsTest::ShowForm() {
-  form->Show();
-  Pump();
-}
-
-void ControlsTest::Pump() {
-  kx::headless::Tick(0);
-}
-
-kx::Image ControlsTest::Shot() {
-  return kx::headless::Screenshot();
-}
-
-void ControlsTest::Save(const kx::Image& image, const std::string& name) {
-  const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-  if (!dir || !*dir) return;
-  kx::SavePng(image, std::string(dir) + "/" + name + ".png");
+  ASSERT_TRUE(LoadLayout(text));
 }
 
 bool Near(COLORREF a, COLORREF b, int tolerance) {

@@ -10,30 +10,20 @@
 #include "framework/controls/Forms.h"
 #include "platform/Windows.h"
 #include "platform/display/Display.h"
+#include "support/HeadlessUi.h"
 
 namespace kx::test {
 
-// Starts the headless display and builds a white 445 x 592 form in the wizard's font.
-class ControlsTest : public ::testing::Test {
+// The headless UI fixture with our controls registered and a white 445 x 592 form in the
+// wizard's font.
+class ControlsTest : public HeadlessUiTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Reads a layout description of children (the form's own block is added around it).
   void Load(std::string_view children);
-  void ShowForm();
-  // Processes everything that is waiting, paints included.
-  void Pump();
-  kx::Image Shot();
-  // Writes the image to $KX_TEST_ARTIFACTS/<name>.png when the variable is set.
-  void Save(const kx::Image& image, const std::string& name);
-
-  template <class T>
-  T* Find(const char* name) {
-    return dynamic_cast<T*>(form->FindComponent(name));
-  }
-
-  TForm* form = nullptr;
+  // Writes the image to $KX_TEST_ARTIFACTS/<name>.png.
+  void Save(const kx::Image& image, const std::string& name) { SaveArtifact(image, name); }
 };
 
 // Whether two colours differ by at most `tolerance` in each channel.

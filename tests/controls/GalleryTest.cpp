@@ -1,5 +1,7 @@
-// Renders every layout description of the gallery, and the field in its states, to PNG
-// files in $KX_TEST_ARTIFACTS for looking at.
+// Renders every layout description of the gallery, and the field in its states, compares
+// each picture with its reference image beside the description (gallery/<state>.png), and
+// writes it to $KX_TEST_ARTIFACTS for looking at. The wizard's own window is rendered from
+// its real layout by the wizard's tests and the framework's gallery.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "controls/FlatEdit.h"
 #include "framework/core/Streaming.h"
 #include "platform/display/Headless.h"
+#include "support/ReferenceImage.h"
 
 namespace kx::test {
 namespace {
@@ -41,59 +44,41 @@ class GalleryTest : public ControlsTest {
       varied = img.pixels[i] != img.pixels[0];
     EXPECT_TRUE(varied);
   }
+  // Writes the state's picture as gallery_<state> and compares it with gallery/<state>.png.
+  void Check(const kx::Image& img, const std::string& state) {
+    Save(img, "gallery_" + state);
+    EXPECT_TRUE(MatchesReferenceImage(
+        img, (std::filesystem::path(KX_CONTROLS_GALLERY_DIR) / (state + ".png")).string()));
+  }
 };
-
-TEST_F(GalleryTest, Wizard) {
-  LoadFile("wizard.layout");
-  const kx::Image img = Shot();
-  Save(img, "gallery_wizard");
-  ExpectDrawn(img);
-  hl::Click(200, 326);
-  hl::TypeText(u"12345");
-  Save(Shot(), "gallery_wizard_typed");
-  Find<TControl>("FlatPanel2")->SetVisible(true);
-  Pump();
-  Save(Shot(), "gallery_wizard_overlay");
-}
-
-TEST_F(GalleryTest, WizardLayoutWritesBackAndReadsTheSame) {
-  LoadFile("wizard.layout");
-  const std::string written = WriteComponentText(form);
-  EXPECT_NE(written.find("BorderColorShadow = 12283648"), std::string::npos) << written;
-  EXPECT_EQ(written.find("IsHTML = True"), std::string::npos) << "defaults are not written";
-  TForm other(nullptr);
-  TLayoutError err;
-  ASSERT_TRUE(ReadComponentText(written, &other, &err)) << err.line << ": " << err.message;
-  EXPECT_EQ(WriteComponentText(&other), written);
-}
 
 TEST_F(GalleryTest, Fields) {
   LoadFile("fields.layout");
   const kx::Image img = Shot();
-  Save(img, "gallery_fields");
   ExpectDrawn(img);
-  hl::MouseMove(100, 68);
-  Save(Shot(), "gallery_fields_hovered");
+  Check(img, "fields");
+  hl::MouseMove(330, 68);  // over the flat password field
+  Check(Shot(), "fields_hovered");
   hl::Click(100, 28);
   hl::PressKey(VK_HOME);
   hl::PressKey(VK_RIGHT, hl::kCtrl | hl::kShift);
-  Save(Shot(), "gallery_fields_focused_selection");
+  Check(Shot(), "fields_focused_selection");
   hl::Click(100, 188);
-  Save(Shot(), "gallery_fields_line_active");
+  Check(Shot(), "fields_line_active");
 }
 
 TEST_F(GalleryTest, Labels) {
   LoadFile("labels.layout");
   const kx::Image img = Shot();
-  Save(img, "gallery_labels");
   ExpectDrawn(img);
+  Check(img, "labels");
 }
 
 TEST_F(GalleryTest, Panels) {
   LoadFile("panels.layout");
   const kx::Image img = Shot();
-  Save(img, "gallery_panels");
   ExpectDrawn(img);
+  Check(img, "panels");
 }
 
 }  // namespace

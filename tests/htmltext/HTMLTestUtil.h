@@ -12,6 +12,7 @@
 #include "htmltext/HTMLDump.h"
 #include "htmltext/HTMLRender.h"
 #include "platform/kernel/Unicode.h"
+#include "support/Artifacts.h"
 
 namespace htmltest {
 
@@ -122,8 +123,8 @@ inline bool NotWhite(uint32_t p) {
 
 // Writes the picture to $KX_TEST_ARTIFACTS (when set) for a failed comparison.
 inline void SaveArtifact(TBitmap& b, const std::string& name) {
-  const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-  if (dir && *dir) b.SaveToPngFile(std::string(dir) + "/" + name + ".png");
+  const std::string path = kx::test::ArtifactPath(name + ".png");
+  if (!path.empty()) b.SaveToPngFile(path);
 }
 
 }  // namespace htmltest

@@ -16,6 +16,8 @@
 #include "marquee/Register.h"
 #include "platform/display/Display.h"
 #include "platform/display/Headless.h"
+#include "support/Artifacts.h"
+#include "support/HeadlessUi.h"
 
 namespace {
 
@@ -25,14 +27,11 @@ uint32_t Bits(float f) {
   return u;
 }
 
-class MarqueeTest : public ::testing::Test {
+class MarqueeTest : public kx::test::HeadlessUiTest {
  protected:
-  static void SetUpTestSuite() {
-    kx::headless::Start();
-    RegisterFrameworkClasses();
-    RegisterMarqueeClasses();
-  }
   void SetUp() override {
+    HeadlessUiTest::SetUp();
+    RegisterMarqueeClasses();
     form = new TForm(nullptr);
     form->SetColor(clRed);
     form->SetClientWidth(445);
@@ -40,9 +39,7 @@ class MarqueeTest : public ::testing::Test {
   }
   void TearDown() override {
     if (HasFailure()) Save(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    delete form;
-    Application->Reset();
-    kx::headless::Tick(0);
+    HeadlessUiTest::TearDown();
   }
 
   // The wizard's instance: 445 x 417, white fill with a white border, black dots.
@@ -63,16 +60,9 @@ class MarqueeTest : public ::testing::Test {
     m->Bullets()->SetColor(clBlack);
     return m;
   }
-  void ShowForm() {
-    form->Show();
-    kx::headless::Tick(0);
-  }
   static void Save(const std::string& name) {
-    if (const char* dir = std::getenv("KX_TEST_ARTIFACTS"))
-      kx::SavePng(kx::headless::Screenshot(), std::string(dir) + "/" + name + ".png");
+    kx::test::SaveTestImage(kx::headless::Screenshot(), name);
   }
-
-  TForm* form = nullptr;
 };
 
 TEST_F(MarqueeTest, StartsWithItsDocumentedValues) {

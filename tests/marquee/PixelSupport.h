@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/Artifacts.h"
+
 struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;
 };
@@ -54,9 +56,8 @@ class TestSurface {
 
   // Writes the surface to $KX_TEST_ARTIFACTS/<name>.png (when the variable is set).
   void Save(const std::string& name) const {
-    const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-    if (!dir || !*dir) return;
-    cairo_surface_write_to_png(surface_, (std::string(dir) + "/" + name + ".png").c_str());
+    const std::string path = kx::test::ArtifactPath(name + ".png");
+    if (!path.empty()) cairo_surface_write_to_png(surface_, path.c_str());
   }
 
  private:

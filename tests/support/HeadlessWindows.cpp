@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
+#include "support/Artifacts.h"
 
 namespace kx::test {
 
@@ -56,9 +57,7 @@ HWND HeadlessTest::MakeTopLevel(ProbeWindow* probe, int width, int height) {
 }
 
 void WriteArtifact(const kx::Image& image, const std::string& name) {
-  const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-  if (!dir || !*dir) return;
-  kx::SavePng(image, std::string(dir) + "/" + name + ".png");
+  SaveTestImage(image, name);
 }
 
 }  // namespace kx::test

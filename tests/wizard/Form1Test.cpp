@@ -17,13 +17,18 @@
 #include "controls/FlatPanel.h"
 #include "controls/HTMLLabel.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/Streaming.h"
 #include "httpget/HTTPGet.h"
 #include "platform/display/Headless.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/SessionEnd.h"
 #include "platform/user/User.h"
+#include "support/Artifacts.h"
 #include "support/FixtureServer.h"
+#include "support/GoldenText.h"
+#include "support/HeadlessUi.h"
+#include "support/ReferenceImage.h"
 #include "wizard/Form1.h"
 #include "wizard/WizardSettings.h"
 
@@ -32,11 +37,10 @@ using namespace kx::test;
 
 namespace {
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public HeadlessUiTest {
  protected:
   void SetUp() override {
-    kx::headless::Start();
-    kx::headless::ClearRecords();
+    HeadlessUiTest::SetUp();
     static int serial = 0;
     dir_ = fs::path("/tmp") /
            ("kestrix-wizard-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
@@ -50,7 +54,7 @@ class WizardTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    Application->Reset();
+    HeadlessUiTest::TearDown();
     form_ = nullptr;
     TForm1::SetProgramEnd(nullptr);
     kx::ResetLocaleFilesForTesting();
@@ -424,8 +428,7 @@ TEST_F(WizardTest, WindowLooksAsDesigned) {
   TForm1* form = Create();
   (void)form;
   auto shot = kx::headless::Screenshot();
-  const std::string artifacts = getenv("KX_TEST_ARTIFACTS") ? getenv("KX_TEST_ARTIFACTS") : ".";
-  kx::headless::SavePng(artifacts + "/wizard-en.png");
+  SaveTestImage(shot, "wizard-en");
   ASSERT_EQ(shot.width, 445);
   ASSERT_EQ(shot.height, 592);
   auto px = [&](int x, int y) { return shot.ColorAt(x, y); };
@@ -434,6 +437,72 @@ TEST_F(WizardTest, WindowLooksAsDesigned) {
   EXPECT_EQ(px(2, 70), 0xFFFFFFu) << "white body";
   EXPECT_EQ(px(2, 590), 0xD3F9FEu) << "bottom note";
   EXPECT_EQ(px(126, 320), 0xBB6F00u) << "field frame";
+}
+
+// The whole window against its reference picture (tests/wizard/reference/), built from
+// the real layout by the real form in each language, and with the busy animation over the
+// steps as a download shows it.
+struct WindowPicture {
+  const char* name;
+  const char* locale;
+  bool busy;
+};
+
+class WizardPictureTest : public WizardTest, public ::testing::WithParamInterface<WindowPicture> {};
+
+TEST_P(WizardPictureTest, WindowMatchesItsReferencePicture) {
+  SetSystemLanguage(GetParam().locale);
+  TForm1* form = Create();
+  if (GetParam().busy) {
+    form->FlatPanel2->Show();
+    kx::headless::Tick(100);
+  }
+  const kx::Image shot = kx::headless::Screenshot();
+  SaveTestImage(shot, std::string("wizard-") + GetParam().name);
+  EXPECT_TRUE(MatchesReferenceImage(
+      shot, std::string(KX_TEST_SOURCE_DIR "/reference/wizard-") + GetParam().name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WizardPictureTest,
+                         ::testing::Values(WindowPicture{"en", "en_US.UTF-8", false},
+                                           WindowPicture{"de", "de_DE.UTF-8", false},
+                                           WindowPicture{"busy-en", "en_US.UTF-8", true}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+// The component tree of the window's layout description, as read (before the form's
+// creation handler sets the texts of the language): class, name and the stored properties
+// of every component, against tests/wizard/golden/Form1.components.txt.
+TEST_F(WizardTest, LayoutComponentTreeMatchesTheGoldenDump) {
+  std::unique_ptr<TForm1> form(new TForm1(nullptr));
+  const std::string dump = WriteComponentText(form.get());
+  EXPECT_TRUE(MatchesGoldenText(dump, KX_TEST_SOURCE_DIR "/golden/Form1.components.txt"));
+  EXPECT_NE(dump.find("BorderColorShadow = 12283648"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("IsHTML = True"), std::string::npos) << "defaults are not written";
+}
+
+// What the writer writes, the reader reads back to the same tree: into a plain form that
+// borrows the wizard form's handlers, so the event bindings resolve.
+TEST_F(WizardTest, LayoutWritesBackAndReadsTheSame) {
+  std::unique_ptr<TForm1> wizard(new TForm1(nullptr));
+  std::string written = WriteComponentText(wizard.get());
+  const std::string root = "object Form1: TForm1\n";
+  ASSERT_EQ(written.rfind(root, 0), 0u) << written;
+  written.replace(0, root.size(), "object Form1: TForm\n");
+  TForm other(nullptr);
+  for (const char* method : {"FormCreate", "Button1Click", "HTMLLabel3Click",
+                             "HTTPGetUpdateDoneFile", "HTTPGetUpdateError"}) {
+    const std::any* bound = wizard->FindMethod(method);
+    ASSERT_NE(bound, nullptr) << method;
+    other.RegisterMethod(method, *bound);
+  }
+  TLayoutError err;
+  ASSERT_TRUE(ReadComponentText(written, &other, &err)) << err.line << ": " << err.message;
+  EXPECT_EQ(WriteComponentText(&other), written);
 }
 
 }  // namespace

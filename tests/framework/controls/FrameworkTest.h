@@ -13,6 +13,8 @@
 #include "platform/display/Headless.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
+#include "support/Artifacts.h"
+#include "support/HeadlessUi.h"
 
 namespace kx::test {
 
@@ -71,24 +73,14 @@ class TWindowedProbe : public TProbe<TCustomControl> {
   UINT DialogCode() override { return dialogCode; }
 };
 
-class FrameworkTest : public ::testing::Test {
+class FrameworkTest : public HeadlessUiTest {
  protected:
-  static void SetUpTestSuite() {
-    kx::headless::Start();
-    RegisterFrameworkClasses();
-  }
   void SetUp() override {
-    kx::headless::ClearRecords();
+    HeadlessUiTest::SetUp();
     form = new TForm(nullptr);
     form->SetColor(clWhite);
     form->SetClientWidth(200);
     form->SetClientHeight(150);
-  }
-  void TearDown() override {
-    delete form;
-    form = nullptr;
-    Application->Reset();
-    kx::headless::Tick(0);
   }
 
   template <class T>
@@ -98,11 +90,6 @@ class FrameworkTest : public ::testing::Test {
     c->SetBounds(l, t, w, h);
     return c;
   }
-  void ShowForm() {
-    form->Show();
-    kx::headless::Tick(0);
-  }
-  kx::Image Shot() { return kx::headless::Screenshot(); }
   static COLORREF Rgb(TColor c) { return ColorToRGB(c); }
 
   // The bounding box of pixels that differ from `background` in r.
@@ -120,12 +107,7 @@ class FrameworkTest : public ::testing::Test {
   }
 
   // Writes the screenshot as an artifact (for a failing comparison, or to look at).
-  static void Artifact(const kx::Image& img, const std::string& name) {
-    if (const char* dir = std::getenv("KX_TEST_ARTIFACTS"))
-      kx::SavePng(img, std::string(dir) + "/" + name + ".png");
-  }
-
-  TForm* form = nullptr;
+  static void Artifact(const kx::Image& img, const std::string& name) { SaveTestImage(img, name); }
 };
 
 }  // namespace kx::test

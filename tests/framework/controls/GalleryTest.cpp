@@ -1,6 +1,8 @@
-// The gallery: every layout description in gallery/ is rendered through formshot's code and
-// written to $KX_TEST_ARTIFACTS as gallery_<name>.png, to look at. A <name>.args file next
-// to a description holds formshot script arguments, one per line.
+// The gallery: every layout description in gallery/ is rendered through formshot's code,
+// compared with its reference image gallery/<name>.png and written to $KX_TEST_ARTIFACTS as
+// gallery_<name>.png, to look at. A <name>.args file next to a description holds formshot
+// script arguments, one per line. The wizard's window is rendered from its own layout
+// description, src/wizard/Form1.layout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,8 @@
 
 #include "FormShot.h"
 #include "platform/display/Headless.h"
+#include "support/Artifacts.h"
+#include "support/ReferenceImage.h"
 
 namespace {
 
@@ -47,14 +51,13 @@ TEST(GalleryTest, EveryDescriptionRenders) {
     ASSERT_TRUE(kx::formshot::Render(ReadFile(entry.path()), steps, &image, &error))
         << name << ": " << error;
     EXPECT_GT(image.width, 0) << name;
-    if (const char* out = std::getenv("KX_TEST_ARTIFACTS"))
-      kx::SavePng(image, std::string(out) + "/gallery_" + name + ".png");
+    kx::test::SaveTestImage(image, "gallery_" + name);
+    EXPECT_TRUE(kx::test::MatchesReferenceImage(image, (dir / (name + ".png")).string()));
     ++rendered;
   }
   EXPECT_GE(rendered, 4);
 }
 
-#ifdef KX_WIZARD_LAYOUT
 TEST(GalleryTest, TheWizardWindowRendersWithTheFocusInTheField) {
   std::vector<kx::formshot::Step> steps;
   std::string error;
@@ -66,10 +69,20 @@ TEST(GalleryTest, TheWizardWindowRendersWithTheFocusInTheField) {
   EXPECT_EQ(image.ColorAt(200, 30), RGB(0, 123, 206)) << "the header band";
   EXPECT_EQ(image.ColorAt(5, 200), RGB(255, 255, 255));
   EXPECT_EQ(image.ColorAt(5, 580), RGB(254, 249, 211)) << "the bottom note";
-  if (const char* out = std::getenv("KX_TEST_ARTIFACTS"))
-    kx::SavePng(image, std::string(out) + "/gallery_wizard.png");
+  kx::test::SaveTestImage(image, "gallery_wizard");
+  EXPECT_TRUE(kx::test::MatchesReferenceImage(image, KX_GALLERY_DIR "/wizard_typed_then_tab.png"));
 }
-#endif
+
+// The wizard's layout stores the German texts, and the program's form in German shows
+// them as stored: rendered generically, without the program's form class, the layout is
+// the German window's reference picture pixel for pixel.
+TEST(GalleryTest, TheWizardLayoutRendersAsTheGermanWindow) {
+  kx::Image image;
+  std::string error;
+  ASSERT_TRUE(kx::formshot::Render(ReadFile(KX_WIZARD_LAYOUT), {}, &image, &error)) << error;
+  kx::test::SaveTestImage(image, "gallery_wizard_layout");
+  EXPECT_TRUE(kx::test::MatchesReferenceImage(image, KX_WIZARD_REFERENCE_DE));
+}
 
 TEST(GalleryTest, BadLayoutsAndArgumentsAreRefusedWithAMessage) {
   struct Case {

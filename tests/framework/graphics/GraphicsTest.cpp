@@ -6,12 +6,12 @@
 
 #include "framework/core/TypInfo.h"
 #include "framework/graphics/Graphics.h"
+#include "support/Artifacts.h"
 
 namespace {
 
 std::string ArtifactPath(const std::string& name) {
-  const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-  return std::string(dir ? dir : "/tmp") + "/" + name;
+  return kx::test::ArtifactPath(name);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiTestSupport.h"
+#include "support/Artifacts.h"
 
 namespace {
 
@@ -552,8 +553,8 @@ TEST_F(Transfer, NewBitmapsAreOpaqueBlackAndBadSizesFail) {
 }
 
 TEST_F(Transfer, PngRoundTrip) {
-  const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-  std::string path = std::string(dir ? dir : "/tmp") + "/gdi-roundtrip.png";
+  const std::string path = kx::test::ArtifactPath("gdi-roundtrip.png");
+  ASSERT_FALSE(path.empty()) << "no artifacts folder";
   ASSERT_TRUE(kx::WritePng(srcBmp, path));
   HBITMAP back = kx::LoadPng(path);
   ASSERT_NE(back, nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/Gdi.h"
+#include "support/Artifacts.h"
 
 class GdiCanvasTest : public ::testing::Test {
  protected:
@@ -51,14 +52,7 @@ class GdiCanvasTest : public ::testing::Test {
         n += Px(x, y) != c;
     return n;
   }
-  void SavePng() const {
-    const char* dir = std::getenv("KX_TEST_ARTIFACTS");
-    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(t->test_suite_name()) + "." + t->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    kx::WritePng(bmp, std::string(dir ? dir : "/tmp") + "/" + name + ".png");
-  }
+  void SavePng() const { kx::test::SaveTestImage(bmp, kx::test::CurrentTestName()); }
   void Free() {
     if (!dc) return;
     SelectObject(dc, old);
