@@ -1,5 +1,7 @@
 #include "controls/FlatEdit.h"
 
+#include "controls/Accessibles.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -353,6 +355,7 @@ void TCustomFlatEdit::SetText(const TUnicodeString& v) {
   ScrollCaretIntoView();
   UpdateCaret();
   Invalidate();
+  AccessibleEditChanged(this);
   if (!FNotifyUserChangeOnly && FOnChange) FOnChange(this);
 }
 
@@ -376,6 +379,7 @@ void TCustomFlatEdit::AfterEdit(bool changed, TEditPos oldCaret, TEditPos oldAnc
   ScrollCaretIntoView();
   UpdateCaret();
   Invalidate();
+  AccessibleEditChanged(this);
   if (changed)
     Change();
   else if (!(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor()))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/Register.h"
+#include "framework/Accessible.h"
 #include "framework/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Unicode.h"
@@ -58,12 +59,16 @@ class THTMLLabelFocus : public TWinControl {
   void DoEnter() override {
     FLabel->Invalidate();
     TWinControl::DoEnter();
+    AccessibleFocusChanged(FLabel, true);
   }
   void DoExit() override {
     FEnterDown = FSpaceDown = false;
     FLabel->Invalidate();
     TWinControl::DoExit();
+    AccessibleFocusChanged(FLabel, false);
   }
+  // Clients see the label, not this window.
+  TAccessible* CreateAccessible() override { return nullptr; }
 
  private:
   THTMLLabel* FLabel;

@@ -109,6 +109,9 @@ class THTMLLabel : public TCustomThemedLabel {
   void EnabledChanged() override;
   // Auto size: to the document in HTML mode, to the measured caption in plain mode.
   void AdjustBounds() override;
+  // Accessibility: a link when it is a tab stop or a plain label with OnClick, a label
+  // otherwise (controls/Accessibles.cpp).
+  TAccessible* CreateAccessible() override;
   // The plain text primitive (measure with DT_CALCRECT, or draw).
   void DoDrawText(TRect& rect, UINT flags) override;
   TUnicodeString GetLabelText() const override { return DisplayText(); }
@@ -125,6 +128,7 @@ class THTMLLabel : public TCustomThemedLabel {
   // HTML mode.
   void KeyboardClick();
   friend class THTMLLabelFocus;
+  friend class THTMLLabelAccessible;
 
   bool FAlreadyInSetBounds = false;
   THTMLContainer* FContainer = nullptr;

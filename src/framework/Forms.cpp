@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/Accessible.h"
 #include "framework/Menus.h"
 #include "framework/StdCtrls.h"
 #include "platform/user/User.h"
@@ -178,6 +179,7 @@ void TCustomForm::VisibleChanged() {
 
 void TCustomForm::Activate() {
   FActive = true;
+  AccessibleWindowActivated(this, true);
   if (!FActivatedOnce) {
     FActivatedOnce = true;
     if (FActiveControl && FActiveControl->CanFocus())
@@ -192,6 +194,7 @@ void TCustomForm::Activate() {
 
 void TCustomForm::Deactivate() {
   FActive = false;
+  AccessibleWindowActivated(this, false);
   FOnDeactivate(this);
 }
 
@@ -338,6 +341,7 @@ void TApplication::FormCreated(TCustomForm* form) {
 void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
+  StartAccessibility();
   // The windows exist now: the forms are destroyed at exit before the window system's
   // own state goes away (exit handlers run in reverse order of registration).
   if (!gAtExitRegistered) {
