@@ -815,7 +815,8 @@ bool Start(Node* application) {
     return false;
   }
   kx::display::SetLoopSource(&Source());
-  std::atexit(Stop);
+  // No clean-up at exit: the process's end closes the connection, and the bridge's own
+  // clean-up would run after parts of the program it calls back into are gone.
   return true;
 }
 
