@@ -290,8 +290,9 @@ std::u16string StripAccelerator(const std::u16string& caption, bool showAccelCha
 }
 
 Node* ApplicationAccessible() {
-  static TApplicationAccessible root;
-  return &root;
+  // Lives as long as the process: clients may ask for it until the very end.
+  static auto* root = new TApplicationAccessible;
+  return root;
 }
 
 bool StartAccessibility() {
