@@ -325,8 +325,8 @@ void UpdateBusy(TControl* control) {
   TAccessible* fa = form ? form->AccessibleIfMade() : nullptr;
   if (!fa) return;
   const bool busy = (fa->GetStates() & kx::a11y::kBusy) != 0;
-  if (busy == fa->FBusyReported) return;
-  fa->FBusyReported = busy;
+  if (busy == fa->BusyReported()) return;
+  fa->SetBusyReported(busy);
   kx::a11y::NotifyStateChanged(fa, kx::a11y::kBusy, busy);
 }
 }  // namespace

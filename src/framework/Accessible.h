@@ -44,8 +44,9 @@ class TAccessible : public kx::a11y::Node {
   // A fixed role instead of the one the control's kind gives (Unknown: the kind's).
   void SetRole(kx::a11y::Role role) { FRole = role; }
 
-  // The form's busy state, as last reported.
-  bool FBusyReported = false;
+  // A form's busy state as clients were last told it.
+  bool BusyReported() const { return FBusyReported; }
+  void SetBusyReported(bool v) { FBusyReported = v; }
 
  protected:
   // Runs action `index` now (from the message loop).
@@ -57,6 +58,7 @@ class TAccessible : public kx::a11y::Node {
   friend void RunPendingAccessibleActions();
   TControl* FControl;
   kx::a11y::Role FRole = kx::a11y::Role::Unknown;
+  bool FBusyReported = false;
 };
 
 // The caption as a screen reader says it: the accelerator marks ("&x", "&&") taken out.
