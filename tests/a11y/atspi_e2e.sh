@@ -73,6 +73,18 @@ case $rc in
 esac
 alive || fail "the program ended"
 wait_for 10 opened_has "$SIGNUP_EN" || fail "the link's action opened: $(cat "$work/opened.txt")"
+
+# ---- The link by keyboard in the real window: Shift+Tab from the field, then Space --------
+: >"$work/opened.txt"
+click $field_x $field_y
+xdotool key --window "$wid" shift+Tab
+sleep 0.3
+import -window "$wid" "$artifacts/atspi-e2e-link-focused.png" 2>/dev/null || true
+xdotool key --window "$wid" space
+wait_for 10 opened_has "$SIGNUP_EN" || fail "Space on the link opened: $(cat "$work/opened.txt")"
+sleep 0.3
+[ "$(grep -c . "$work/opened.txt")" -eq 1 ] || fail "Space opened $(grep -c . "$work/opened.txt") pages"
+echo "atspi_e2e: keyboard: Shift+Tab reaches the link, Space opens the page once"
 kill -TERM "$app_pid"
 rc=0
 wait "$app_pid" || rc=$?
