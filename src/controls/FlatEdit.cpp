@@ -1,5 +1,7 @@
 #include "controls/FlatEdit.h"
 
+#include "controls/Accessibles.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -362,6 +364,7 @@ void TCustomFlatEdit::SetText(const TUnicodeString& v) {
   ScrollCaretIntoView();
   UpdateCaret();
   Invalidate();
+  AccessibleEditChanged(this);
   if (!FNotifyUserChangeOnly && FOnChange) FOnChange(this);
 }
 
@@ -390,6 +393,7 @@ void TCustomFlatEdit::AfterEdit(bool changed, TEditPos oldCaret, TEditPos oldAnc
   if (FEdit.Selected() && !FPasswordChar &&
       (changed || !(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor())))
     kx::SetPrimarySelectionText(FEdit.SelText());
+  AccessibleEditChanged(this);
   if (changed)
     Change();
   else if (!(oldCaret == FEdit.Caret()) || !(oldAnchor == FEdit.Anchor()))

@@ -233,6 +233,9 @@ class TCustomFlatEdit : public TThemedControl {
   virtual void Change();
   virtual void SelectionChange();
 
+  // Accessibility: an entry with the text interfaces (controls/Accessibles.cpp).
+  TAccessible* CreateAccessible() override;
+
  private:
   struct TLineLayout {
     int x0 = 0;                   // client x of column firstCol

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/Register.h"
+#include "framework/controls/Accessible.h"
 #include "framework/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/kernel/Unicode.h"
@@ -13,6 +14,67 @@ void OffsetRect(TRect* r, int dx, int dy) {
   r->left += dx, r->right += dx, r->top += dy, r->bottom += dy;
 }
 }  // namespace
+
+// The label's place in its parent's tab order: a windowed control of no size at the
+// label's top-left corner. Keys reach it while it has the focus; it passes Enter and Space
+// on to the label as a click, exactly once per key press (auto-repeat does not click
+// again), and has the label repaint its focus rectangle when the focus comes or goes.
+class THTMLLabelFocus : public TWinControl {
+ public:
+  explicit THTMLLabelFocus(THTMLLabel* label) : TWinControl(nullptr), FLabel(label) {
+    FColor = clNone;  // nothing to erase
+    FParentColor = false;
+    SetTabStop(true);
+  }
+
+  bool CanFocus() const override {
+    return FLabel->Visible() && FLabel->Enabled() && TWinControl::CanFocus();
+  }
+
+ protected:
+  void KeyDown(WORD& key, TShiftState shift) override {
+    TWinControl::KeyDown(key, shift);
+    if (key == VK_RETURN) {
+      key = 0;
+      if (!FEnterDown) {
+        FEnterDown = true;
+        FLabel->KeyboardClick();
+      }
+    } else if (key == VK_SPACE) {
+      key = 0;
+      FSpaceDown = true;
+    }
+  }
+  void KeyUp(WORD& key, TShiftState shift) override {
+    TWinControl::KeyUp(key, shift);
+    if (key == VK_RETURN) {
+      FEnterDown = false;
+      key = 0;
+    } else if (key == VK_SPACE && FSpaceDown) {
+      FSpaceDown = false;
+      key = 0;
+      FLabel->KeyboardClick();
+    }
+  }
+  void DoEnter() override {
+    FLabel->Invalidate();
+    TWinControl::DoEnter();
+    AccessibleFocusChanged(FLabel, true);
+  }
+  void DoExit() override {
+    FEnterDown = FSpaceDown = false;
+    FLabel->Invalidate();
+    TWinControl::DoExit();
+    AccessibleFocusChanged(FLabel, false);
+  }
+  // Clients see the label, not this window.
+  TAccessible* CreateAccessible() override { return nullptr; }
+
+ private:
+  THTMLLabel* FLabel;
+  bool FEnterDown = false;
+  bool FSpaceDown = false;
+};
 
 TRect CenterRect(int w, int W, int h, int H) {
   TRect r;
@@ -39,6 +101,9 @@ const TClassInfo* THTMLLabel::StaticClass() {
           .Integer("ContainerIndex", &THTMLLabel::ContainerIndex, &THTMLLabel::SetContainerIndex, 0)
           .Bool("CheckContainerLinks", &THTMLLabel::CheckContainerLinks,
                 &THTMLLabel::SetCheckContainerLinks, true)
+          .Bool("TabStop", &THTMLLabel::TabStop, &THTMLLabel::SetTabStop, false)
+          .Integer("TabOrder", &THTMLLabel::TabOrder, &THTMLLabel::SetTabOrder)
+          .Stored([](const THTMLLabel& l) { return l.TabStop() && l.TabOrder() >= 0; })
           .Event<THTMLLinkClickEvent>("OnLinkClick", &THTMLLabel::OnLinkClick,
                                       &THTMLLabel::SetOnLinkClick)
           .Event<THTMLBitmapNeededEvent>("OnImageNeeded", &THTMLLabel::OnImageNeeded,
@@ -77,6 +142,7 @@ THTMLLabel::THTMLLabel(TComponent* owner) : TCustomThemedLabel(owner) {
 
 THTMLLabel::~THTMLLabel() {
   Destroying();
+  FFocus.reset();
   if (FContainer && FChangeLink->Sender() == FContainer)
     FContainer->UnRegisterChanges(FChangeLink.get());
   FChangeLink.reset();
@@ -307,6 +373,10 @@ void THTMLLabel::Paint() {
     PaintHTML();
   else
     PaintPlain();
+  if (Focused()) {
+    const TRect r = FocusRect();
+    if (RectWidth(r) > 0 && RectHeight(r) > 0) Canvas()->DrawFocusRect(r);
+  }
 }
 
 void THTMLLabel::PaintHTML() {
@@ -508,7 +578,107 @@ void THTMLLabel::EnabledChanged() {
 
 void THTMLLabel::Loaded() {
   TCustomThemedLabel::Loaded();
+  SyncFocusWindow();
+  if (FTabOrderWanted >= 0) {
+    const int v = FTabOrderWanted;
+    FTabOrderWanted = -1;
+    SetTabOrder(v);
+  }
   UpdateDocument();
+}
+
+// ---------------------------------------------------------------------------------------
+// Keyboard reach
+
+void THTMLLabel::SetTabStop(bool v) {
+  if (v == FTabStop) return;
+  FTabStop = v;
+  SyncFocusWindow();
+  Invalidate();
+}
+
+int THTMLLabel::TabOrder() const {
+  return FFocus ? FFocus->TabOrder() : -1;
+}
+
+void THTMLLabel::SetTabOrder(int v) {
+  if (IsLoading()) FTabOrderWanted = v;
+  if (FFocus) FFocus->SetTabOrder(v);
+}
+
+bool THTMLLabel::CanFocus() const {
+  return FFocus && FFocus->CanFocus();
+}
+
+bool THTMLLabel::Focused() const {
+  return FFocus && FFocus->Focused();
+}
+
+void THTMLLabel::SetFocus() {
+  if (FFocus) FFocus->SetFocus();
+}
+
+void THTMLLabel::SetParent(TWinControl* parent) {
+  TCustomThemedLabel::SetParent(parent);
+  SyncFocusWindow();
+}
+
+void THTMLLabel::SyncFocusWindow() {
+  if (!FTabStop || !Parent() || IsDestroying()) {
+    FFocus.reset();
+    return;
+  }
+  if (!FFocus) FFocus = std::make_unique<THTMLLabelFocus>(this);
+  if (FFocus->Parent() != Parent()) {
+    FFocus->SetBounds(Left(), Top(), 0, 0);
+    FFocus->SetParent(Parent());
+  }
+}
+
+void THTMLLabel::KeyboardClick() {
+  if (!FIsHTML) {
+    Click();
+    return;
+  }
+  const THTMLData* data = FRender->Data();
+  for (int i = 0; data && i < data->ItemCount(); ++i) {
+    const THTMLItem* item = data->Items(i);
+    if (item && item->IsLink()) {
+      LinkClicked(item->LinkRef());
+      return;
+    }
+  }
+}
+
+TRect THTMLLabel::FocusRect() {
+  const TRect client = ClientRect();
+  TRect text;
+  if (FIsHTML) {
+    text = DocumentRect();
+  } else {
+    // Where PaintPlain puts the caption: measured in the inset width, then aligned.
+    const int bw = FBorderWidth;
+    const TRect inset = Rect(bw, bw, client.right - bw, client.bottom - bw);
+    TRect m = Rect(0, 0, RectWidth(inset), 0);
+    UINT flags = DT_EXPANDTABS | DT_CALCRECT;
+    if (WordWrap()) flags |= DT_WORDBREAK;
+    DoDrawText(m, flags);
+    const int w = std::min(RectWidth(m), RectWidth(inset)), h = RectHeight(m);
+    int left = inset.left;
+    if (Alignment() == taRightJustify) left = inset.right - w;
+    if (Alignment() == taCenter) left = inset.left + (RectWidth(inset) - w) / 2;
+    int top = inset.top;
+    if (Layout() == tlBottom) top = inset.bottom - h;
+    if (Layout() == tlCenter) top = inset.top + (RectHeight(inset) - h) / 2;
+    text = Rect(left, top, left + w, top + h);
+  }
+  // A little air around the text, inside the label.
+  TRect r = Rect(text.left - 4, text.top - 1, text.right + 4, text.bottom + 3);
+  r.left = std::max(r.left, client.left);
+  r.top = std::max(r.top, client.top);
+  r.right = std::min(r.right, client.right);
+  r.bottom = std::min(r.bottom, client.bottom);
+  return r;
 }
 
 void THTMLLabel::Notification(TComponent* component, TOperation operation) {

@@ -79,6 +79,23 @@ class THTMLLabel : public TCustomThemedLabel {
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
 
+  // Keyboard reach. A label with TabStop takes the focus by Tab at TabOrder among its
+  // parent's windowed controls, shows a focus rectangle around its text while it has it,
+  // and Enter or Space click it. The focus is held by a window of no size that the label
+  // owns; it never paints and never takes the mouse.
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool v);
+  int TabOrder() const;
+  void SetTabOrder(int v);
+  bool CanFocus() const;
+  bool Focused() const;
+  void SetFocus();
+  void SetParent(TWinControl* parent) override;
+  // The window that holds the label's focus, or null without TabStop or parent.
+  TWinControl* FocusWindow() const { return FFocus.get(); }
+  // Where the focus rectangle is drawn, in client coordinates.
+  TRect FocusRect();
+
  protected:
   virtual void LinkClicked(const TUnicodeString& href);
 
@@ -92,6 +109,9 @@ class THTMLLabel : public TCustomThemedLabel {
   void EnabledChanged() override;
   // Auto size: to the document in HTML mode, to the measured caption in plain mode.
   void AdjustBounds() override;
+  // Accessibility: a link when it is a tab stop or a plain label with OnClick, a label
+  // otherwise (controls/Accessibles.cpp).
+  TAccessible* CreateAccessible() override;
   // The plain text primitive (measure with DT_CALCRECT, or draw).
   void DoDrawText(TRect& rect, UINT flags) override;
   TUnicodeString GetLabelText() const override { return DisplayText(); }
@@ -103,6 +123,12 @@ class THTMLLabel : public TCustomThemedLabel {
   TPoint CursorClientPos() const;
   void PopupLinkMenu(TPoint screen);
   bool ShowsContainerItem() const;
+  void SyncFocusWindow();
+  // Enter or Space on the focused label: a click in plain mode, the first link's click in
+  // HTML mode.
+  void KeyboardClick();
+  friend class THTMLLabelFocus;
+  friend class THTMLLabelAccessible;
 
   bool FAlreadyInSetBounds = false;
   THTMLContainer* FContainer = nullptr;
@@ -119,4 +145,7 @@ class THTMLLabel : public TCustomThemedLabel {
   TColor FLinkColor = clBlue;
   TPopupMenu* FLinkPopupMenu = nullptr;
   TFontStyles FLinkStyle{fsUnderline};
+  std::unique_ptr<TWinControl> FFocus;
+  bool FTabStop = false;
+  int FTabOrderWanted = -1;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/controls/Accessible.h"
 #include "framework/core/Timer.h"
 #include "marquee/GPBrush.h"
 #include "marquee/GPGraphicsPath.h"
@@ -489,4 +490,29 @@ void TMarquee::PaintMessage(TMessage& message) {
   }
   EndPaint(Handle(), &ps);
   message.Result = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Accessibility
+
+namespace {
+class TMarqueeAccessible : public TAccessible {
+ public:
+  explicit TMarqueeAccessible(TMarquee* marquee) : TAccessible(marquee), FMarquee(marquee) {}
+  kx::a11y::Role GetRole() override { return kx::a11y::Role::ProgressBar; }
+  kx::a11y::States GetStates() override {
+    // Not a place for the focus, whatever its tab stop says.
+    kx::a11y::States s = TAccessible::GetStates() | kx::a11y::kIndeterminate;
+    s &= ~kx::a11y::States(kx::a11y::kFocusable | kx::a11y::kFocused);
+    if (FMarquee->Animate() && (s & kx::a11y::kShowing)) s |= kx::a11y::kBusy;
+    return s;
+  }
+
+ private:
+  TMarquee* FMarquee;
+};
+}  // namespace
+
+TAccessible* TMarquee::CreateAccessible() {
+  return new TMarqueeAccessible(this);
 }

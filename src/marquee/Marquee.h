@@ -126,6 +126,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
 
  protected:
   void Paint() override;
+  // Accessibility: an indeterminate progress bar, busy while it can be seen.
+  TAccessible* CreateAccessible() override;
 
  private:
   void TimerTick(TObject* sender);

@@ -132,13 +132,17 @@ TEST_F(WizardTest, GermanHeadlineIsComposedNotTheStoredOne) {
             u"</b></font>");
 }
 
-TEST_F(WizardTest, FocusStartsInTheFieldAndTabGoesToTheButtonOnly) {
+TEST_F(WizardTest, FocusStartsInTheFieldAndTabCyclesLinkFieldButton) {
   TForm1* form = Create();
   EXPECT_TRUE(form->FlatEdit1->Focused());
   kx::headless::PressKey(VK_TAB);
   EXPECT_TRUE(form->Button1->Focused());
   kx::headless::PressKey(VK_TAB);
+  EXPECT_TRUE(form->HTMLLabel3->Focused());
+  kx::headless::PressKey(VK_TAB);
   EXPECT_TRUE(form->FlatEdit1->Focused());
+  kx::headless::PressKey(VK_TAB, kx::headless::kShift);
+  EXPECT_TRUE(form->HTMLLabel3->Focused());
 }
 
 struct SizeCase {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/Accessible.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
@@ -210,6 +211,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   Destroying();
+  delete FAccessible;
+  FAccessible = nullptr;
   if (gMouseControl == this) gMouseControl = nullptr;
   if (gCaptureControl == this) {
     gCaptureControl = nullptr;
@@ -284,6 +287,7 @@ void TControl::SetVisible(bool v) {
   FVisible = v;
   Perform(CM_VISIBLECHANGED, v);
   if (FParent && FAlign != alNone) FParent->DoAlign(this);
+  AccessibleVisibleChanged(this);
 }
 
 bool TControl::Showing() const {
@@ -300,6 +304,7 @@ void TControl::SetEnabled(bool v) {
   if (v == FEnabled) return;
   FEnabled = v;
   Perform(CM_ENABLEDCHANGED);
+  AccessibleEnabledChanged(this);
 }
 
 void TControl::SetColor(TColor v) {
@@ -367,6 +372,7 @@ void TControl::SetText(const TUnicodeString& v) {
   if (v == FText) return;
   FText = v;
   Perform(CM_TEXTCHANGED);
+  AccessibleNameChanged(this);
 }
 
 bool TControl::MouseCapture() const {
@@ -1474,9 +1480,11 @@ void TWinControl::WndProc(TMessage& message) {
     case WM_SETFOCUS:
       if (TCustomForm* form = GetParentForm(this)) form->SetActiveFromFocus(this);
       DoEnter();
+      AccessibleFocusChanged(this, true);
       return;
     case WM_KILLFOCUS:
       DoExit();
+      AccessibleFocusChanged(this, false);
       return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

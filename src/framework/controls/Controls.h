@@ -32,6 +32,7 @@
 class TWinControl;
 class TPopupMenu;
 class TCustomForm;
+class TAccessible;
 
 // A message as the framework's handlers see it.
 struct TMessage {
@@ -212,6 +213,12 @@ class TControl : public TComponent {
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   virtual void WndProc(TMessage& message);
 
+  // What assistive technologies see of the control (framework/Accessible.h): made on
+  // first use and owned by the control; null for a control they should not see.
+  TAccessible* Accessible();
+  // The one made already, or null.
+  TAccessible* AccessibleIfMade() const { return FAccessible; }
+
   // Events, raised with the control as sender.
   const TNotifyEvent& OnClick() const { return FOnClick; }
   void SetOnClick(TNotifyEvent e) { FOnClick = std::move(e); }
@@ -277,6 +284,9 @@ class TControl : public TComponent {
   // The window that carries this control's pixels: its own (windowed) or its parent's.
   virtual HWND PaintWindowHandle() const;
 
+  // Makes the control's accessible object (the default follows the control's kind).
+  virtual TAccessible* CreateAccessible();
+
   // Shift state from a mouse message's key flags.
   static TShiftState MouseShiftState(WPARAM keys);
   static TShiftState KeyShiftState();
@@ -331,6 +341,8 @@ class TControl : public TComponent {
   TNotifyEvent FOnMouseLeave;
   TNotifyEvent FOnResize;
   TContextPopupEvent FOnContextPopup;
+  TAccessible* FAccessible = nullptr;
+  bool FAccessibleMade = false;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/controls/Accessible.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/MessageDialog.h"
 #include "framework/controls/StdCtrls.h"
@@ -179,6 +180,7 @@ void TCustomForm::VisibleChanged() {
 
 void TCustomForm::Activate() {
   FActive = true;
+  AccessibleWindowActivated(this, true);
   if (!FActivatedOnce) {
     FActivatedOnce = true;
     if (FActiveControl && FActiveControl->CanFocus())
@@ -193,6 +195,7 @@ void TCustomForm::Activate() {
 
 void TCustomForm::Deactivate() {
   FActive = false;
+  AccessibleWindowActivated(this, false);
   FOnDeactivate(this);
 }
 
@@ -341,6 +344,7 @@ void TApplication::FormCreated(TCustomForm* form) {
 void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
+  StartAccessibility();
   // The windows exist now: the forms are destroyed at exit before the window system's
   // own state goes away (exit handlers run in reverse order of registration).
   if (!gAtExitRegistered) {

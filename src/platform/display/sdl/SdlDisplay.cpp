@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/display/DisplayBackend.h"
+#include "platform/display/LoopSource.h"
 #include "platform/display/sdl/SdlKeys.h"
 #include "platform/display/sdl/SdlX11.h"
 #include "platform/kernel/Kernel.h"
@@ -183,9 +184,13 @@ class SdlBackend : public Backend {
     // poll, and the caller's condition variable is the better wait.
     if (!window_ || !shown_) return false;
     if (!x11_.Attached()) {
+      // Another source's descriptors cannot be watched here: it runs at least this often.
+      if (CurrentLoopSource() && (timeoutMs < 0 || timeoutMs > kSourceAtLeastEveryMs))
+        timeoutMs = kSourceAtLeastEveryMs;
       SDL_Event e;
       int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
       if (got) Handle(e);
+      RunLoopSourceNow();
       return true;
     }
     if (PumpDue()) PumpNow();
@@ -195,10 +200,13 @@ class SdlBackend : public Backend {
       unflushed_ = false;
       x11_.Flush();
     }
-    pollfd fds[2] = {{x11_.Fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd fds[2 + kMaxSourceFds] = {{x11_.Fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     int limit = kPumpAtLeastEveryMs;
     if (timeoutMs >= 0 && timeoutMs < limit) limit = timeoutMs;
-    const int ready = poll(fds, 2, limit);
+    LoopSource* source = CurrentLoopSource();
+    const int extra = source ? source->Prepare(fds + 2, kMaxSourceFds, &limit) : 0;
+    const int ready = poll(fds, nfds_t(2 + extra), limit);
+    if (source) source->Dispatch(fds + 2, extra);
     if (fds[1].revents & POLLIN) {
       wakePending_ = false;
       eventfd_t n;
@@ -505,6 +513,10 @@ class SdlBackend : public Backend {
   // SDL's own housekeeping (delayed focus changes, signals turned into quit events) runs
   // only while it pumps, so it pumps at least this often.
   static constexpr int kPumpAtLeastEveryMs = 100;
+  // Descriptors of another event source (GLib's, for the accessibility bridge) watched
+  // beside the connection.
+  static constexpr int kMaxSourceFds = 16;
+  static constexpr int kSourceAtLeastEveryMs = 50;
 
   // Whether reading the connection can find anything: Xlib or its transport may hold
   // events read while one of our calls waited for a reply (touched_), the socket may be
