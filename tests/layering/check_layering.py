@@ -44,8 +44,9 @@ FOREIGN = re.compile(r"^(SDL|cairo|fontconfig/|ft2build\.h|freetype|FT_|curl/|X1
 CAIRO = re.compile(r"^cairo")
 CAIRO_ALLOWED = ["src/marquee/", "tests/marquee/", "tests/fuzz/", "bench/"]
 # Test programs that talk to a library or a server directly, as a client would: the
-# platform's own tests and the end-to-end helpers (an X client that pings the window).
-FOREIGN_ALLOWED_IN_TESTS = ["tests/platform/", "tests/e2e/"]
+# platform's own tests, the end-to-end helpers (an X client that pings the window) and the
+# accessibility tests, which read the published ATK objects as a client does.
+FOREIGN_ALLOWED_IN_TESTS = ["tests/platform/", "tests/e2e/", "tests/a11y/"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]|^\s*#\s*include\s+(FT_\w+)')
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc|c|in)$")
