@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
 
 namespace {
@@ -42,7 +43,7 @@ size_t FittingPrefix(std::u16string_view word, int maxWidth,
     else
       hi = mid - 1;
   }
-  if (lo < word.size() && lo > 0 && (word[lo - 1] & 0xFC00) == 0xD800) {
+  if (kx::IsInsidePair(word, lo)) {
     lo = lo > 1 ? lo - 1 : lo + 1;  // never split a surrogate pair
   }
   return std::min(lo, word.size());

@@ -285,17 +285,10 @@ void DecodeUtf16(const char16_t* text, int count, std::vector<char32_t>& cps,
                  std::vector<int>* units) {
   cps.clear();
   if (units) units->clear();
-  for (int i = 0; i < count; ++i) {
-    char32_t c = text[i];
-    int start = i;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    cps.push_back(c);
+  const std::u16string_view view(text, count > 0 ? size_t(count) : 0);
+  for (size_t i = 0; i < view.size();) {
+    const int start = int(i);
+    cps.push_back(kx::NextCodePoint(view, i));
     if (units) units->push_back(start);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/kernel/Unicode.h"
 
 namespace kx::gdi {
 
@@ -532,17 +533,9 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
   if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
   FontFace& face = CurrentFace(dc);
   int w = 0;
-  for (int i = 0; i < count; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    w += face.Advance(c);
-  }
+  const std::u16string_view view(text, size_t(count));
+  for (size_t i = 0; i < view.size();)
+    w += face.Advance(kx::NextCodePoint(view, i));
   size->cx = w;
   size->cy = face.Metrics().tmHeight;
   return TRUE;

@@ -56,13 +56,10 @@ struct Converter {
 std::string Utf16ToUtf8Strict(std::u16string_view s) {
   std::u16string clean(s);
   for (size_t i = 0; i < clean.size(); ++i) {
-    char16_t c = clean[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < clean.size() && clean[i + 1] >= 0xDC00 &&
-        clean[i + 1] <= 0xDFFF) {
+    if (kx::CodePointUnits(clean, i) == 2)
       ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
+    else if (kx::IsSurrogate(clean[i]))
       clean[i] = u'?';
-    }
   }
   return kx::Utf16ToUtf8(clean);
 }
@@ -116,7 +113,7 @@ std::string UnicodeToAnsi(std::u16string_view text) {
     if (srcLeft >= 4) {
       char16_t c = char16_t(uint8_t(src[0]) | (uint8_t(src[1]) << 8));
       char16_t d = char16_t(uint8_t(src[2]) | (uint8_t(src[3]) << 8));
-      if (c >= 0xD800 && c <= 0xDBFF && d >= 0xDC00 && d <= 0xDFFF) skip = 4;
+      if (kx::IsHighSurrogate(c) && kx::IsLowSurrogate(d)) skip = 4;
     }
     skip = std::min(skip, srcLeft);
     src += skip;

@@ -32,6 +32,15 @@ inline constexpr size_t CodePointUnits(std::u16string_view s, size_t i) {
   return IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]) ? 2 : 1;
 }
 
+// The code point that starts at s[i], moving `i` past it; an unpaired surrogate reads as
+// U+FFFD. `i` must be below s.size().
+inline constexpr char32_t NextCodePoint(std::u16string_view s, size_t& i) {
+  const char16_t c = s[i++];
+  if (IsHighSurrogate(c) && i < s.size() && IsLowSurrogate(s[i]))
+    return CombineSurrogates(c, s[i++]);
+  return IsSurrogate(c) ? char32_t(0xFFFD) : char32_t(c);
+}
+
 // Malformed input becomes U+FFFD; nothing is dropped silently.
 inline std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
@@ -90,14 +99,8 @@ inline std::u16string Utf8ToUtf16(std::string_view s) {
 inline std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t cp = s[i];
-    if (CodePointUnits(s, i) == 2) {
-      cp = CombineSurrogates(s[i], s[i + 1]);
-      ++i;
-    } else if (IsSurrogate(cp)) {
-      cp = 0xFFFD;
-    }
+  for (size_t i = 0; i < s.size();) {
+    const char32_t cp = NextCodePoint(s, i);
     if (cp < 0x80) {
       out.push_back(char(cp));
     } else if (cp < 0x800) {

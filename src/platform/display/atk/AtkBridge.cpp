@@ -29,17 +29,10 @@ namespace kx::a11y {
 
 namespace {
 
-bool IsHigh(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 int CharCount(const std::u16string& s) {
   int n = 0;
-  for (size_t i = 0; i < s.size(); ++i, ++n)
-    if (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1])) ++i;
+  for (size_t i = 0; i < s.size(); i += kx::CodePointUnits(s, i))
+    ++n;
   return n;
 }
 
@@ -47,7 +40,7 @@ int CharCount(const std::u16string& s) {
 int UnitIndex(const std::u16string& s, int chars) {
   size_t i = 0;
   for (int n = 0; n < chars && i < s.size(); ++n)
-    i += (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1])) ? 2 : 1;
+    i += kx::CodePointUnits(s, i);
   return int(i);
 }
 
@@ -55,8 +48,8 @@ int UnitIndex(const std::u16string& s, int chars) {
 int CharIndex(const std::u16string& s, int units) {
   const size_t end = std::min(s.size(), size_t(std::max(units, 0)));
   int n = 0;
-  for (size_t i = 0; i < end; ++i, ++n)
-    if (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1])) ++i;
+  for (size_t i = 0; i < end; i += kx::CodePointUnits(s, i))
+    ++n;
   return n;
 }
 
@@ -372,10 +365,8 @@ gunichar GetCharacterAtOffset(AtkText* atkText, gint offset) {
   if (!t || offset < 0) return 0;
   const std::u16string s = t->Contents();
   if (offset >= CharCount(s)) return 0;
-  const size_t i = size_t(UnitIndex(s, offset));
-  if (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1]))
-    return 0x10000 + ((gunichar(s[i]) - 0xD800) << 10) + (gunichar(s[i + 1]) - 0xDC00);
-  return s[i];
+  size_t i = size_t(UnitIndex(s, offset));
+  return gunichar(kx::NextCodePoint(s, i));
 }
 
 gint GetCharacterCount(AtkText* atkText) {
