@@ -102,6 +102,11 @@ echo "desktop_e2e: wizard ${ww}x${wh}+${wx}+${wy}, box ${bw}x${bh}+${bx}+${by}"
 [ $(((bx + bw / 2) - (wx + ww / 2))) -le 40 ] && [ $(((wx + ww / 2) - (bx + bw / 2))) -le 40 ] &&
   [ $(((by + bh / 2) - (wy + wh / 2))) -le 60 ] && [ $(((wy + wh / 2) - (by + bh / 2))) -le 60 ] ||
   fail "the box is not centred over the wizard"
+# Both windows carry the application's icon (64 x 64) for the task bar and the switcher.
+for w in "$wid" "$box"; do
+  xprop -id "$w" _NET_WM_ICON | head -c 200 | grep -Eq 'Icon \(64 x 64\)|= 64, 64,' ||
+    fail "window $w has no application icon: $(xprop -id "$w" _NET_WM_ICON | head -c 100)"
+done
 # Transient for the wizard, modal, above it.
 xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$wid")" ||
   fail "the box is not transient for the wizard: $(xprop -id "$box" WM_TRANSIENT_FOR)"

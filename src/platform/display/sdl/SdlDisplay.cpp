@@ -18,6 +18,7 @@
 #include "platform/display/LoopSource.h"
 #include "platform/display/sdl/SdlKeys.h"
 #include "platform/display/sdl/SdlX11.h"
+#include "platform/display/sdl/WindowIcon.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
 
@@ -102,6 +103,7 @@ class SdlBackend : public Backend {
                                SDL_WINDOWPOS_CENTERED, std::max(width, 1), std::max(height, 1),
                                SDL_WINDOW_HIDDEN);
     if (!window_) CannotPresent();  // a program without its window would run unseen
+    SetWindowIcon(window_);
     SDL_StartTextInput();
     waitOnX11_ = x11_.Attach(window_);
     Touch();
@@ -325,6 +327,7 @@ class SdlBackend : public Backend {
     } else {
       w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left, r.top, width, height,
                            SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+      SetWindowIcon(w);
     }
     if (!w) return false;
     if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
@@ -455,7 +458,7 @@ class SdlBackend : public Backend {
     const std::u16string t = kx::Utf8ToUtf16(utf8 ? utf8 : "");
     int cursor = 0;
     for (int chars = 0; cursor < int(t.size()) && chars < start; ++chars)
-      cursor += (t[size_t(cursor)] & 0xFC00) == 0xD800 ? 2 : 1;
+      cursor += int(kx::CodePointUnits(t, size_t(cursor)));
     Sink().Composition(t, cursor);
   }
 
