@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -56,7 +57,12 @@ struct CurlLibrary {
 
   void Load() {
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return;
+    if (!library) {
+      // Every download would fail with nothing to say why: libcurl is a declared
+      // dependency of the package, and a machine without it is told so once.
+      std::fprintf(stderr, "kestrix: cannot download: libcurl is not installed (%s)\n", dlerror());
+      return;
+    }
     loaded = Find(library, "curl_global_init", global_init) &&
              Find(library, "curl_easy_init", easy_init) &&
              Find(library, "curl_easy_setopt", easy_setopt) &&
