@@ -9,10 +9,15 @@ cd "$(dirname "$0")"
 bash scripts/install-deps tests
 
 build_dir=${BUILD_DIR:-build}
+# ccache, where the machine has it, shares compiled objects between builds and runs.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 jobs=${JOBS:-$(nproc)}
 # shellcheck disable=SC2086
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-  -DKX_BENCH=${KX_BENCH:-OFF} -DKX_WERROR=ON ${CMAKE_ARGS:-} >/dev/null
+  -DKX_BENCH=${KX_BENCH:-OFF} -DKX_WERROR=ON "${launcher[@]}" ${CMAKE_ARGS:-} >/dev/null
 if [ -n "${BUILD_TARGETS:-}" ]; then
   # shellcheck disable=SC2086
   cmake --build "$build_dir" -j "$jobs" --target ${BUILD_TARGETS}
