@@ -35,6 +35,7 @@ PRIVATE = {
     "platform/gdi/FontFace.h": ["src/platform/gdi/"],
     "platform/gdi/GdiObjects.h": ["src/platform/gdi/"],
     "framework/controls/ControlPaint.h": ["src/framework/controls/"],
+    "framework/controls/ControlInternals.h": ["src/framework/controls/"],
     # The cairo interop exposes cairo: only where cairo is allowed.
     "platform/gdi/CairoInterop.h": ["src/platform/", "src/marquee/", "tests/platform/",
                                     "tests/marquee/", "bench/"],
