@@ -49,8 +49,8 @@ uint32_t Le32(std::string_view b, size_t at) {
 }
 
 void ReadPng(std::string_view b, PictureHeader& h) {
-  // Signature, then the first chunk, which must be IHDR.
-  if (b.size() < 24 || b.substr(12, 4) != "IHDR") return;
+  // Signature, then the first chunk, which must be a whole IHDR (13 bytes and a CRC).
+  if (b.size() < 33 || b.substr(12, 4) != "IHDR") return;
   h.width = Be32(b, 16);
   h.height = Be32(b, 20);
   h.withinLimits = Within(h.width, h.height);

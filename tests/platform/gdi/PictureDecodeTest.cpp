@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"PngSideTooLong", PngHeader(16385, 1), PictureKind::Png, false},
         HeaderCase{"PngTooManyPixels", PngHeader(16000, 16000), PictureKind::Png, false},
         HeaderCase{"PngHugeUnsigned", PngHeader(0xFFFFFFFFu, 1), PictureKind::Png, false},
+        HeaderCase{"PngHeaderCutShort", PngHeader(4, 4).substr(0, 25), PictureKind::Png, false},
         HeaderCase{"PngWithoutHeaderChunk", std::string("\x89PNG\r\n\x1A\n", 8), PictureKind::Png,
                    false},
         HeaderCase{"BmpSmall", Bmp(3, 2), PictureKind::Bmp, true},
