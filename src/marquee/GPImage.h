@@ -1,5 +1,6 @@
-// Decoded images of the drawing layer. Encoded bytes (PNG, JPEG, BMP, GIF and the other
-// formats SDL2_image reads) are decoded from memory into a cairo image surface.
+// Decoded images of the drawing layer. Encoded bytes (PNG, JPEG, BMP or GIF) are decoded
+// from memory into a cairo image surface; a picture whose header claims more pixels than
+// the decoding limits allow, or whose size cannot be read, does not decode.
 #pragma once
 
 #include <string>

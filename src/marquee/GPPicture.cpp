@@ -23,24 +23,42 @@ void TGPPicture::Assign(const TPersistent* source) {
   auto* other = dynamic_cast<const TGPPicture*>(source);
   if (!other || other == this) return;
   FDatastream = other->FDatastream;
+  DropDecoded();
   FIsEmpty = other->FIsEmpty;
   FWidth = other->FWidth;
   FHeight = other->FHeight;
   Changed();
 }
 
+TGPBitmap* TGPPicture::Decoded() {
+  if (!FDecodeTried) {
+    FDecodeTried = true;
+    if (!FIsEmpty && !FDatastream.empty()) {
+      FDecoded = std::make_unique<TGPBitmap>(FDatastream);
+      if (!FDecoded->Native()) FDecoded.reset();
+    }
+  }
+  return FDecoded.get();
+}
+
+void TGPPicture::DropDecoded() {
+  FDecoded.reset();
+  FDecodeTried = false;
+}
+
 bool TGPPicture::GetImageSizes() {
   if (FIsEmpty || FDatastream.empty()) return false;
-  TGPImage image(FDatastream);
-  if (!image.Native()) return false;
-  FWidth = int(image.GetWidth());
-  FHeight = int(image.GetHeight());
+  TGPImage* image = Decoded();
+  if (!image) return false;
+  FWidth = int(image->GetWidth());
+  FHeight = int(image->GetHeight());
   return true;
 }
 
 void TGPPicture::LoadFromStream(std::string_view bytes) {
   if (bytes.empty()) return;
   FDatastream.assign(bytes);
+  DropDecoded();
   FIsEmpty = false;
   GetImageSizes();
   Changed();
@@ -48,6 +66,7 @@ void TGPPicture::LoadFromStream(std::string_view bytes) {
 
 void TGPPicture::Clear() {
   FDatastream.clear();
+  DropDecoded();
   FIsEmpty = true;
   FWidth = FHeight = 0;
   FOnClear(this);
@@ -57,8 +76,8 @@ void TGPPicture::Clear() {
 void TGPPicture::GPDraw(TGPGraphics* graphics, const TRect& rect) {
   if (!graphics || FIsEmpty || FDrawing) return;
   FDrawing = true;
-  TGPImage image(FDatastream);
-  if (image.Native()) {
+  if (TGPBitmap* decoded = Decoded()) {
+    TGPBitmap& image = *decoded;
     FWidth = int(image.GetWidth());
     FHeight = int(image.GetHeight());
     FPixelDepth = image.GetPixelDepth();
@@ -71,8 +90,7 @@ void TGPPicture::GPDraw(TGPGraphics* graphics, const TRect& rect) {
       if (FBitmapTransparentMode == tmFixed) {
         key = ArgbFromColor(255, FBitmapTransparentColor);
       } else {
-        TGPBitmap bitmap(FDatastream);
-        if (bitmap.GetPixel(0, FHeight - 1, &key) != Ok) key = 0xFFFFFFFF;
+        if (image.GetPixel(0, FHeight - 1, &key) != Ok) key = 0xFFFFFFFF;
         key |= 0xFF000000u;
       }
       TGPImageAttributes attributes;
@@ -88,17 +106,17 @@ void TGPPicture::GPDraw(TGPGraphics* graphics, const TRect& rect) {
 
 void TGPPicture::FillRect(TGPGraphics* graphics, const TGPRectF& rect) {
   if (!graphics || FIsEmpty) return;
-  TGPImage image(FDatastream);
-  if (!image.Native()) return;
-  TGPTextureBrush brush(&image, WrapModeTile);
+  TGPImage* image = Decoded();
+  if (!image) return;
+  TGPTextureBrush brush(image, WrapModeTile);
   graphics->FillRectangle(&brush, rect);
 }
 
 void TGPPicture::FillPath(TGPGraphics* graphics, const TGPGraphicsPath* path) {
   if (!graphics || FIsEmpty || !path) return;
-  TGPImage image(FDatastream);
-  if (!image.Native()) return;
-  TGPTextureBrush brush(&image, WrapModeTile);
+  TGPImage* image = Decoded();
+  if (!image) return;
+  TGPTextureBrush brush(image, WrapModeTile);
   graphics->FillPath(&brush, path);
 }
 

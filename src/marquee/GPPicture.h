@@ -1,7 +1,9 @@
 // An encoded image kept in memory (any format the decoder reads) and drawn through the
-// drawing layer. The bytes are decoded anew at each use.
+// drawing layer. The bytes are decoded once, at their first use after each change, and the
+// pixels are kept for later draws.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "marquee/GPGraphics.h"
 
 class TGPGraphicsPath;
+class TGPBitmap;
 
 class TGPPicture : public TGraphic {
   KX_DECLARE_CLASS(TGPPicture)
@@ -72,7 +75,14 @@ class TGPPicture : public TGraphic {
   void SetHexData(const std::string& hex);
 
  private:
+  // The decoded pixels of FDatastream, or null when it does not decode; decoded on the
+  // first call after a change.
+  TGPBitmap* Decoded();
+  void DropDecoded();
+
   bool FDrawing = false;
+  std::unique_ptr<TGPBitmap> FDecoded;
+  bool FDecodeTried = false;
   std::string FDatastream;
   bool FIsEmpty = true;
   int FWidth = 0;

@@ -8,6 +8,7 @@
 #include "PixelSupport.h"
 #include "marquee/BackgroundFill.h"
 #include "marquee/GPGraphics.h"
+#include "platform/gdi/CairoInterop.h"
 
 namespace {
 
@@ -188,6 +189,29 @@ TEST_F(FillTest, AnUnknownRoundingTypePaintsNoBody) {
   surface_ = &s;
   Paint(fill, s, TGPRectF{0, 0, 30, 30});
   EXPECT_EQ(s.Rgb(15, 15), 0u);
+}
+
+TEST_F(FillTest, PicturesAreDecodedOncePerChangeNotOnEveryPaint) {
+  const std::string texture =
+      BmpBytes(3, 3, [](int x, int y) { return (x + y) % 2 ? 0xFF0000u : 0x0000FFu; });
+  TBackgroundFill f;
+  f.Picture()->LoadFromStream(texture);
+  f.SetPicturePosition(ppCenterCenter);
+  f.BackGroundPicture()->LoadFromStream(texture);
+  f.SetBackGroundPicturePosition(ppTiled);
+  TestSurface s(60, 40);
+  surface_ = &s;
+  const uint64_t runs = kx::DecoderRuns();
+  for (int i = 0; i < 4; ++i) {
+    f.SetColor(TColor(0x102030 * (i + 1)));  // every paint is a fresh one
+    Paint(f, s, TGPRectF{2, 2, 50, 30});
+  }
+  EXPECT_LE(kx::DecoderRuns(), runs + 2);
+  f.Picture()->LoadFromStream(BmpBytes(2, 2, [](int, int) { return 0x00FF00u; }));
+  Paint(f, s, TGPRectF{2, 2, 50, 30});
+  Paint(f, s, TGPRectF{2, 2, 51, 30});
+  EXPECT_LE(kx::DecoderRuns(), runs + 3);
+  EXPECT_EQ(s.Rgb(27, 17), 0x00FF00u);
 }
 
 TEST(BackgroundFill, StartsWithItsDocumentedValues) {

@@ -10,6 +10,7 @@
 #include "marquee/GPGraphicsPath.h"
 #include "marquee/GPImage.h"
 #include "marquee/GPPicture.h"
+#include "platform/gdi/CairoInterop.h"
 #include "platform/user/User.h"
 
 namespace {
@@ -353,6 +354,38 @@ TEST(GPPicture, DrawsScaledAndCopiesByAssign) {
   std::string out;
   copy.SaveToStream(out);
   EXPECT_EQ(out, Checker4());
+}
+
+TEST(GPPicture, IsDecodedOncePerChangeOfItsBytes) {
+  TGPPicture picture;
+  TestSurface s(16, 16);
+  TGPGraphics g(s.get());
+  uint64_t runs = kx::DecoderRuns();
+  picture.LoadFromStream(Checker4());
+  for (int i = 0; i < 3; ++i) {
+    picture.GPDraw(&g, TRect{0, 0, 8, 8});
+    picture.FillRect(&g, TGPRectF{8, 8, 8, 8});
+    picture.SetTransparent(i == 1);
+  }
+  EXPECT_TRUE(picture.GetImageSizes());
+  EXPECT_EQ(kx::DecoderRuns(), runs + 1);
+  EXPECT_EQ(s.Rgb(12, 12), 0u);  // the texture tiles from the origin: a dark cell
+
+  // New bytes are decoded once more; bytes that do not decode are not retried.
+  runs = kx::DecoderRuns();
+  picture.LoadFromStream(BmpBytes(2, 2, [](int, int) { return 0xFF0000u; }));
+  picture.GPDraw(&g, TRect{0, 0, 16, 16});
+  picture.GPDraw(&g, TRect{0, 0, 16, 16});
+  EXPECT_EQ(s.Rgb(8, 8), 0xFF0000u);
+  EXPECT_EQ(kx::DecoderRuns(), runs + 1);
+  picture.LoadFromStream(Checker4().substr(0, 60));
+  picture.GPDraw(&g, TRect{0, 0, 16, 16});
+  picture.FillRect(&g, TGPRectF{0, 0, 16, 16});
+  EXPECT_LE(kx::DecoderRuns(), runs + 2);
+  TGPPicture copy;
+  copy.Assign(&picture);
+  picture.Clear();
+  EXPECT_FALSE(picture.GetImageSizes());
 }
 
 TEST(GPPicture, TransparentBitmapIsKeyedOnItsBottomLeftPixel) {

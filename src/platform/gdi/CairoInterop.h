@@ -50,7 +50,26 @@ struct DecodedImage {
   bool hasAlpha = false;
 };
 enum class DecodeStatus { Ok, UnknownFormat, OutOfMemory };
-// Empty bytes, undecodable bytes and missing decoders give UnknownFormat.
+// Empty bytes, undecodable bytes and missing decoders give UnknownFormat. So does a
+// picture whose size cannot be read from its header, or whose header claims more than
+// kMaxPictureSide pixels a side or kMaxPicturePixels in all (for a GIF: its screen or any
+// frame, and a frame reaching past its screen): such a picture is refused before any pixel
+// memory is taken. Nothing is written to stderr.
 DecodeStatus DecodeImage(std::string_view bytes, DecodedImage* out);
+
+inline constexpr int64_t kMaxPictureSide = 16384;
+inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+
+// The sizes a picture's header claims, read without decoding.
+enum class PictureKind { Unknown, Png, Bmp, Gif, Jpeg };
+struct PictureHeader {
+  PictureKind kind = PictureKind::Unknown;
+  int64_t width = 0, height = 0;
+  bool withinLimits = false;  // every size claimed lies within the limits above
+};
+PictureHeader ReadPictureHeader(std::string_view bytes);
+// How many pictures this process has handed to a decoder (for diagnostics: a picture
+// shown again is drawn from its kept pixels, not decoded anew).
+uint64_t DecoderRuns();
 
 }  // namespace kx
