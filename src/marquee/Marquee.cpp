@@ -72,6 +72,7 @@ TMarquee::~TMarquee() {
   FAnimationTimer.reset();
   FFill.reset();
   FBullets.reset();
+  if (FBuffer) DeleteObject(FBuffer);
 }
 
 void TMarquee::Assign(const TPersistent* source) {
@@ -488,7 +489,16 @@ void TMarquee::PaintMessage(TMessage& message) {
   HDC windowDC = BeginPaint(Handle(), &ps);
   if (w > 0 && h > 0 && windowDC) {
     HDC memDC = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = memDC ? CreateCompatibleBitmap(windowDC, w, h) : nullptr;
+    if (FBuffer && (FBufferWidth != w || FBufferHeight != h)) {
+      DeleteObject(FBuffer);
+      FBuffer = nullptr;
+    }
+    if (memDC && !FBuffer) {
+      FBuffer = CreateCompatibleBitmap(windowDC, w, h);
+      FBufferWidth = w;
+      FBufferHeight = h;
+    }
+    HBITMAP bitmap = memDC ? FBuffer : nullptr;
     if (memDC && bitmap) {
       HGDIOBJ old = SelectObject(memDC, bitmap);
       // Only the invalid part reaches the window: the rest is neither drawn nor copied.
@@ -497,10 +507,11 @@ void TMarquee::PaintMessage(TMessage& message) {
       Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
       TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
       PaintMessage(inner);
-      BitBlt(windowDC, 0, 0, w, h, memDC, 0, 0, SRCCOPY);
+      const RECT& d = ps.rcPaint;
+      BitBlt(windowDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
+             SRCCOPY);
       SelectObject(memDC, old);
     }
-    if (bitmap) DeleteObject(bitmap);
     if (memDC) DeleteDC(memDC);
   }
   EndPaint(Handle(), &ps);
