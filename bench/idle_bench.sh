@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU while idle, side by side in one run: the wizard and a GTK3 dialog of the same kind
-# (zenity's entry dialog) on one private Xvfb, both left alone 5 s after they start and
-# then measured over the same 20 s from the scheduler's own count. Targets: the wizard
+# (zenity's entry dialog) on one private Xvfb under a window manager, both left alone and
+# measured over the same 20 s from the scheduler's own count: once 5 s after the GTK dialog
+# took the focus, once 5 s after the wizard did. Targets: the wizard
 # under 0.1 % of a core and at most twice the GTK dialog's.
 #   bench/idle_bench.sh [KESTRIX]   (default: build/src/wizard/kestrix; needs zenity,
 #   which scripts/install-deps bench installs)
@@ -34,28 +35,53 @@ if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then isolate=(unshare
 # No accessibility bus on either side: both would talk to it alike.
 export NO_AT_BRIDGE=1
 
+wm=
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  wm=openbox
+  sleep 1
+fi
+
 "${isolate[@]}" "$kestrix" >/dev/null 2>&1 &
 kx=$!
 pids+=("$kx")
 zenity --entry --title=Parvel --text="Customer ID:" >/dev/null 2>&1 &
 gtk=$!
 pids+=("$gtk")
-xdotool search --sync --onlyvisible --pid "$kx" >/dev/null
-xdotool search --sync --onlyvisible --pid "$gtk" >/dev/null
-sleep 5
+kx_win=$(xdotool search --sync --onlyvisible --pid "$kx" | head -n1)
+gtk_win=$(xdotool search --sync --onlyvisible --pid "$gtk" | head -n1)
 
 cpu_of() { awk '{print $1}' "/proc/$1/schedstat"; }
 seconds=20
-k0=$(cpu_of "$kx")
-g0=$(cpu_of "$gtk")
-t0=$(date +%s%N)
-sleep $seconds
-k1=$(cpu_of "$kx")
-g1=$(cpu_of "$gtk")
-t1=$(date +%s%N)
-awk -v k=$((k1 - k0)) -v g=$((g1 - g0)) -v w=$((t1 - t0)) 'BEGIN {
-  kp = 100 * k / w; gp = 100 * g / w
-  printf "idle CPU over %.1f s, 5 s after start, same run:\n", w / 1e9
-  printf "  GTK3 entry dialog (zenity): %.4f%% of a core\n", gp
-  printf "  kestrix:                    %.4f%% of a core (%.1fx the GTK dialog)\n", kp, (gp > 0 ? kp / gp : 0)
-}'
+# One window of `seconds`, both programs measured over the same time.
+measure() {  # label
+  local k0 g0 t0 k1 g1 t1
+  k0=$(cpu_of "$kx")
+  g0=$(cpu_of "$gtk")
+  t0=$(date +%s%N)
+  sleep $seconds
+  k1=$(cpu_of "$kx")
+  g1=$(cpu_of "$gtk")
+  t1=$(date +%s%N)
+  awk -v k=$((k1 - k0)) -v g=$((g1 - g0)) -v w=$((t1 - t0)) -v label="$1" 'BEGIN {
+    kp = 100 * k / w; gp = 100 * g / w
+    printf "%s, over %.1f s:\n", label, w / 1e9
+    printf "  GTK3 entry dialog (zenity): %.4f%% of a core\n", gp
+    printf "  kestrix:                    %.4f%% of a core (%.1fx the GTK dialog)\n", kp, (gp > 0 ? kp / gp : 0)
+  }'
+}
+
+# With a window manager each window gets the focus in turn (a focused text field blinks
+# its caret); without one, neither window has the focus.
+if [ -n "$wm" ]; then
+  xdotool windowactivate --sync "$gtk_win" >/dev/null 2>&1 || true
+  sleep 5
+  measure "idle, 5 s after the GTK dialog took the focus"
+  xdotool windowactivate --sync "$kx_win" >/dev/null 2>&1 || true
+  sleep 5
+  measure "idle, 5 s after kestrix took the focus"
+else
+  sleep 5
+  measure "idle, 5 s after start, neither focused (no window manager)"
+fi
