@@ -313,10 +313,21 @@ void TCustomFlatPanel::PaintHandler(HDC dc) {
   if (w <= 0 || h <= 0) return;
   RECT clip{};
   if (GetClipBox(dc, &clip) == NULLREGION || clip.right <= clip.left) clip = client;
-  TBitmap bitmap(w, h);
+  if (!FOffscreenBitmap || FOffscreenBitmap->Width() != w || FOffscreenBitmap->Height() != h)
+    FOffscreenBitmap = std::make_unique<TBitmap>(w, h);
+  TBitmap& bitmap = *FOffscreenBitmap;
+  clip = RECT{std::max(0, int(clip.left)), std::max(0, int(clip.top)), std::min(w, int(clip.right)),
+              std::min(h, int(clip.bottom))};
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  // Only the clip goes out: it starts as a new bitmap would, opaque black, and a
+  // transparent panel's from what its parent painted beneath it.
+  for (int y = clip.top; y < clip.bottom; ++y)
+    if (uint32_t* row = bitmap.ScanLine(y))
+      std::fill(row + clip.left, row + clip.right, 0xFF000000u);
   HDC mem = bitmap.Canvas()->Handle();
-  // A transparent panel starts from what its parent painted beneath it.
-  if (FTransparent && !Themed()) BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  if (FTransparent && !Themed())
+    BitBlt(mem, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, dc, clip.left,
+           clip.top, SRCCOPY);
   const int saved = SaveDC(mem);
   IntersectClipRect(mem, clip.left, clip.top, clip.right, clip.bottom);
   FOffscreen = true;

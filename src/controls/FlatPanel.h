@@ -222,6 +222,9 @@ class TCustomFlatPanel : public TCustomPanel {
   std::array<std::unique_ptr<TPanelGrabHandle>, 4> FGrabHandles;
   bool FMouseInControl = false;
   bool FOffscreen = false;  // inside the off-screen paint
+  // The off-screen bitmap, kept between paints: a busy child over the panel asks for a few
+  // rows many times a second, and a new client-sized bitmap each time would cost more.
+  std::unique_ptr<TBitmap> FOffscreenBitmap;
   BYTE FAlphaLevel = 0;
   bool FTransparentXPThemes = true;
   bool FSizeGrip = false;

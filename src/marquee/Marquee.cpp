@@ -72,6 +72,7 @@ TMarquee::~TMarquee() {
   FAnimationTimer.reset();
   FFill.reset();
   FBullets.reset();
+  if (FBuffer) DeleteObject(FBuffer);
 }
 
 void TMarquee::Assign(const TPersistent* source) {
@@ -241,7 +242,19 @@ void TMarquee::RequestRepaint() {
   // A hidden or empty control has nothing to show; skipping the request keeps a hidden
   // animation nearly free.
   if (Width() <= 0 || Height() <= 0 || !Showing()) return;
-  Invalidate();
+  // Only the row moves: the band of the control's full width that the bullets' rows can
+  // touch (their outline and anti-aliasing included) is all that changes. A custom shape
+  // may draw anywhere.
+  if (!HandleAllocated() || FBullets->Shape() == bsCustom) {
+    Invalidate();
+    return;
+  }
+  const TGPRectF r = BulletRect(0);
+  constexpr float kMargin = 2.0f;
+  const RECT band{0, std::max(0, int(std::floor(r.Y - kMargin))), Width(),
+                  std::min(Height(), int(std::ceil(r.Y + r.Height + kMargin)) + 1)};
+  if (band.bottom <= band.top) return;
+  InvalidateRect(Handle(), &band, TRUE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -476,16 +489,29 @@ void TMarquee::PaintMessage(TMessage& message) {
   HDC windowDC = BeginPaint(Handle(), &ps);
   if (w > 0 && h > 0 && windowDC) {
     HDC memDC = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = memDC ? CreateCompatibleBitmap(windowDC, w, h) : nullptr;
+    if (FBuffer && (FBufferWidth != w || FBufferHeight != h)) {
+      DeleteObject(FBuffer);
+      FBuffer = nullptr;
+    }
+    if (memDC && !FBuffer) {
+      FBuffer = CreateCompatibleBitmap(windowDC, w, h);
+      FBufferWidth = w;
+      FBufferHeight = h;
+    }
+    HBITMAP bitmap = memDC ? FBuffer : nullptr;
     if (memDC && bitmap) {
       HGDIOBJ old = SelectObject(memDC, bitmap);
+      // Only the invalid part reaches the window: the rest is neither drawn nor copied.
+      IntersectClipRect(memDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
+                        ps.rcPaint.bottom);
       Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
       TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
       PaintMessage(inner);
-      BitBlt(windowDC, 0, 0, w, h, memDC, 0, 0, SRCCOPY);
+      const RECT& d = ps.rcPaint;
+      BitBlt(windowDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
+             SRCCOPY);
       SelectObject(memDC, old);
     }
-    if (bitmap) DeleteObject(bitmap);
     if (memDC) DeleteDC(memDC);
   }
   EndPaint(Handle(), &ps);

@@ -164,4 +164,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   TDragDropEvent FOnDragDrop;
   TStartDragEvent FOnStartDrag;
   TEndDragEvent FOnEndDrag;
+  // The off-screen bitmap of the double-buffered paint, kept between paints: a new one
+  // each tick would cost more than the few rows a tick draws.
+  HBITMAP FBuffer = nullptr;
+  int FBufferWidth = 0, FBufferHeight = 0;
 };

@@ -4,6 +4,7 @@
 #include "controls/FlatPanel.h"
 #include "controls/HTMLLabel.h"
 #include "platform/display/Headless.h"
+#include "platform/user/User.h"
 
 namespace kx::test {
 namespace {
@@ -141,6 +142,37 @@ TEST_F(FlatPanelTest, FlatBorderAndGradientBackground) {
   EXPECT_LT(GetRValue(img.ColorAt(14, 30)), 40);
   EXPECT_GT(GetRValue(img.ColorAt(165, 30)), 215);
   EXPECT_LT(GetRValue(img.ColorAt(60, 30)), GetRValue(img.ColorAt(120, 30)));
+}
+
+// A paint of part of the panel (a busy child asking for a band many times a second)
+// leaves exactly what painting the whole panel gives, after the panel changed in between.
+TEST_F(FlatPanelTest, APartialRepaintLeavesWhatAWholeRepaintWould) {
+  for (const char* background : {"bgtColorFill", "bgtHorzGradient"}) {
+    Load(std::string("  object P: TFlatPanel\n"
+                     "    Left = 10\n    Top = 10\n    Width = 300\n    Height = 200\n"
+                     "    BevelOuter = bvRaised\n    BorderStyle = bsSingle\n"
+                     "    BorderType = fbtSunken\n    Caption = 'Panel caption'\n"
+                     "    BackgroundType = ") +
+         background +
+         "\n    GradientStartColor = clBlack\n    GradientEndColor = clWhite\n"
+         "    GradientSteps = 16\n    Color = clAqua\n"
+         "  end\n");
+    ShowForm();
+    TFlatPanel* p = Find<TFlatPanel>("P");
+    ASSERT_NE(p, nullptr);
+    for (TColor c : {clYellow, clLime}) {
+      p->SetColor(c);
+      Pump();
+      for (RECT band : {RECT{0, 90, 300, 104}, RECT{40, 0, 60, 200}, RECT{290, 190, 300, 200}}) {
+        InvalidateRect(p->Handle(), &band, TRUE);
+        const kx::Image part = Shot();
+        p->Invalidate();
+        const kx::Image whole = Shot();
+        ASSERT_EQ(part.pixels, whole.pixels) << background << " " << band.left << "," << band.top;
+      }
+    }
+    delete p;
+  }
 }
 
 TEST_F(FlatPanelTest, MouseEnterAndLeave) {

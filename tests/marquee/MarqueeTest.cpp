@@ -16,6 +16,7 @@
 #include "marquee/Register.h"
 #include "platform/display/Display.h"
 #include "platform/display/Headless.h"
+#include "platform/user/User.h"
 #include "support/Artifacts.h"
 #include "support/HeadlessUi.h"
 
@@ -260,6 +261,45 @@ TEST_F(MarqueeTest, PicturesAtSeveralTicks) {
     if (tick == 78 || tick == 79) {
       EXPECT_EQ(ink, 0) << tick;
     }
+  }
+}
+
+// A tick invalidates only the band the row can touch, and what a tick leaves on the screen
+// is exactly what painting the whole control again gives, whatever the bullets' shape.
+TEST_F(MarqueeTest, ATickRepaintsOnlyTheRowsBandAndLeavesWhatAWholeRepaintWould) {
+  struct Case {
+    TMarqueeBulletShape shape;
+    int size;
+    TColor border;
+  };
+  for (const Case& c :
+       {Case{bsEllipse, 0, clNone}, Case{bsRectangle, 13, clBlue}, Case{bsTriangle, 17, clRed}}) {
+    TMarquee* m = AddWizardMarquee();
+    if (c.size) {
+      m->Bullets()->SetWidth(c.size);
+      m->Bullets()->SetHeight(c.size);
+    }
+    m->Bullets()->SetShape(c.shape);
+    m->Bullets()->SetBorderColor(c.border);
+    ShowForm();
+    const TGPRectF row = m->BulletRect(0);
+    m->Step(1.5f);
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(m->Handle(), &dirty, FALSE)) << int(c.shape);
+    EXPECT_EQ(dirty.left, 0);
+    EXPECT_EQ(dirty.right, 445);
+    EXPECT_LE(dirty.top, int(row.Y) - 1);
+    EXPECT_GE(dirty.bottom, int(row.Y + row.Height) + 2);
+    EXPECT_LE(dirty.bottom - dirty.top, int(row.Height) + 8) << int(c.shape);
+    for (int n = 0; n < 40; ++n) {
+      kx::headless::Tick(10);
+      const kx::Image ticked = kx::headless::Screenshot();
+      m->Invalidate();
+      kx::headless::Tick(0);
+      const kx::Image whole = kx::headless::Screenshot();
+      ASSERT_EQ(ticked.pixels, whole.pixels) << "shape " << int(c.shape) << ", tick " << n;
+    }
+    delete m;
   }
 }
 

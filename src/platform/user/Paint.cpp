@@ -13,7 +13,11 @@
 namespace kx::ws {
 namespace {
 
+// Something was drawn since the last present: the dialog windows are presented whole, the
+// top-level window within gPresentArea (its root coordinates) unless gPresentWhole.
 bool gPresentDirty = false;
+bool gPresentWhole = false;
+RECT gPresentArea{};
 bool gLastCaretOn = false;
 RECT gLastCaretRect{};
 
@@ -175,6 +179,7 @@ void EnsureSurface(Window* root) {
   ReleaseSurface(root);
   root->surface = s;
   gPresentDirty = true;
+  gPresentWhole = true;
 }
 
 void ReleaseSurface(Window* root) {
@@ -184,7 +189,39 @@ void ReleaseSurface(Window* root) {
 
 void MarkRootDirty(Window*) {
   gPresentDirty = true;
+  gPresentWhole = true;
 }
+
+namespace {
+
+void Unite(RECT* into, const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (into->right <= into->left || into->bottom <= into->top) {
+    *into = r;
+    return;
+  }
+  *into = RECT{std::min(into->left, r.left), std::min(into->top, r.top),
+               std::max(into->right, r.right), std::max(into->bottom, r.bottom)};
+}
+
+// A paint of `w` may draw only within `update` (client coordinates): the DC it paints
+// through is clipped to it. Of the top-level window only that much need go out again;
+// anything drawn on another root presents the whole.
+void MarkPaintedArea(Window* w, const cairo_region_t* update) {
+  if (RootOf(w) != TopLevel()) {
+    MarkRootDirty(nullptr);
+    return;
+  }
+  gPresentDirty = true;
+  cairo_rectangle_int_t b;
+  cairo_region_get_extents(update, &b);
+  const POINT o = WindowOriginInRoot(w);
+  const int x = o.x + w->client.left, y = o.y + w->client.top;
+  Unite(&gPresentArea, RECT{x + b.x, y + b.y, x + b.x + b.width, y + b.y + b.height});
+}
+
+}  // namespace
+
 bool AnyRootDirty() {
   return gPresentDirty;
 }
@@ -295,22 +332,32 @@ void PresentIfNeeded() {
   Window* top = TopLevel();
   if (!top || !IsShownSelf(top)) {
     gPresentDirty = false;
+    gPresentWhole = false;
+    gPresentArea = RECT{};
     return;
   }
   RECT caret{};
   bool caretOn = CaretShownNow(&caret);
-  if (!gPresentDirty && caretOn == gLastCaretOn && (!caretOn || caret == gLastCaretRect)) return;
-  // Only the caret changed: only its old and new places are presented.
-  RECT area{0, 0, Width(top->rect), Height(top->rect)};
-  if (!gPresentDirty) {
-    RECT a = gLastCaretOn ? gLastCaretRect : caret;
-    RECT c = caretOn ? caret : gLastCaretRect;
-    area = RECT{std::min(a.left, c.left), std::min(a.top, c.top), std::max(a.right, c.right),
-                std::max(a.bottom, c.bottom)};
+  const bool caretMoved = caretOn != gLastCaretOn || (caretOn && !(caret == gLastCaretRect));
+  if (!gPresentDirty && !caretMoved) return;
+  // Only what was painted and the caret's old and new places are presented.
+  const RECT whole{0, 0, Width(top->rect), Height(top->rect)};
+  RECT area = whole;
+  if (!gPresentWhole) {
+    area = gPresentDirty ? gPresentArea : RECT{};
+    if (caretMoved) {
+      if (gLastCaretOn) Unite(&area, gLastCaretRect);
+      if (caretOn) Unite(&area, caret);
+    }
+    area = RECT{std::max(area.left, whole.left), std::max(area.top, whole.top),
+                std::min(area.right, whole.right), std::min(area.bottom, whole.bottom)};
   }
   gPresentDirty = false;
+  gPresentWhole = false;
+  gPresentArea = RECT{};
   gLastCaretOn = caretOn;
   gLastCaretRect = caret;
+  if (area.right <= area.left || area.bottom <= area.top) return;
   cairo_surface_t* image = ComposeTopLevel();
   if (!image) return;
   cairo_surface_flush(image);
@@ -485,6 +532,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   HDC dc = MakeDC(w, true, update);
   cairo_rectangle_int_t b;
   cairo_region_get_extents(update, &b);
+  MarkPaintedArea(w, update);
   cairo_region_destroy(update);
   ps->hdc = dc;
   ps->rcPaint = RECT{b.x, b.y, b.x + b.width, b.y + b.height};
@@ -493,13 +541,12 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     LRESULT erased = CallProc(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     ps->fErase = erased ? FALSE : TRUE;
   }
-  MarkRootDirty(nullptr);
   return dc;
 }
 
+// BeginPaint has marked what its DC can reach.
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (ps && ps->hdc) DeleteDC(ps->hdc);
-  MarkRootDirty(nullptr);
   return TRUE;
 }
 

@@ -3,9 +3,11 @@
 // Opens the top-level window (client 445 x 592), paints a white client area with a blue
 // block at (50, 60)-(150, 110) and a red one at (300, 400)-(400, 500), checks its own
 // presented back buffer, and prints "READY left top" (the client area's screen position).
-// It then waits in GetMessageW. SIGUSR1 makes another thread post WM_CLOSE to the window;
-// the default procedure destroys it, WM_DESTROY ends the loop, and "CLOSED" is printed.
-// Exit status 0 on success.
+// It then waits in GetMessageW; a timer due 200 ms later turns the red block green and
+// invalidates only that block, so that the screen shows the change only if the sleeping
+// loop wakes for the timer and the partial present lands in the right place. SIGUSR1 makes another
+// thread post WM_CLOSE to the window; the default procedure destroys it, WM_DESTROY ends the loop,
+// and "CLOSED" is printed. Exit status 0 on success.
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,6 +22,8 @@
 namespace {
 
 HWND gWindow = nullptr;
+COLORREF gBlock = RGB(255, 0, 0);
+const RECT kBlock{300, 400, 400, 500};
 
 void Fill(HDC dc, RECT r, COLORREF c) {
   HBRUSH b = CreateSolidBrush(c);
@@ -36,10 +40,15 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hwnd, &all);
       Fill(dc, all, RGB(255, 255, 255));
       Fill(dc, RECT{50, 60, 150, 110}, RGB(0, 0, 255));
-      Fill(dc, RECT{300, 400, 400, 500}, RGB(255, 0, 0));
+      Fill(dc, kBlock, gBlock);
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_TIMER:
+      KillTimer(hwnd, wParam);
+      gBlock = RGB(0, 255, 0);
+      InvalidateRect(hwnd, &kBlock, FALSE);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -79,6 +88,7 @@ int main() {
   }
   RECT r;
   GetWindowRect(gWindow, &r);
+  SetTimer(gWindow, 1, 200, nullptr);
   std::printf("READY %d %d\n", int(r.left), int(r.top));
   std::fflush(stdout);
 

@@ -2,6 +2,7 @@
 # Smoke test of the SDL back end on a real X display: starts Xvfb on a free display
 # number, runs the window program, checks pixels of an X screenshot of the screen, closes
 # the window through WM_CLOSE (posted from another thread of the program) and stops Xvfb.
+# The block at (350, 450) turns from red to green on a timer after READY (a partial present).
 # Usage: xvfb_smoke.sh PROGRAM
 set -euo pipefail
 
@@ -57,7 +58,7 @@ ok=""
 for _ in $(seq 1 40); do
   import -window root "$work/shot.png" 2>/dev/null || true
   if [ -s "$work/shot.png" ] && [ "$(pixel 100 80)" = "#0000FF" ] &&
-     [ "$(pixel 10 10)" = "#FFFFFF" ] && [ "$(pixel 350 450)" = "#FF0000" ] &&
+     [ "$(pixel 10 10)" = "#FFFFFF" ] && [ "$(pixel 350 450)" = "#00FF00" ] &&
      [ "$(pixel 444 591)" = "#FFFFFF" ]; then
     ok=1
     break

@@ -203,8 +203,11 @@ class SdlBackend : public Backend {
       x11_.Flush();
     }
     pollfd fds[2 + kMaxSourceFds] = {{x11_.Fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    int limit = kPumpAtLeastEveryMs;
-    if (timeoutMs >= 0 && timeoutMs < limit) limit = timeoutMs;
+    // No fixed pump: the connection, Wake, the other source's descriptors and the caller's
+    // next due timer wake the thread, and a settle pump SDL still owes (see SettleDue).
+    int limit = timeoutMs;
+    if (const int settle = MsToSettle(); settle >= 0 && (limit < 0 || settle < limit))
+      limit = settle;
     LoopSource* source = CurrentLoopSource();
     const int extra = source ? source->Prepare(fds + 2, kMaxSourceFds, &limit) : 0;
     const int ready = poll(fds, nfds_t(2 + extra), limit);
@@ -214,8 +217,9 @@ class SdlBackend : public Backend {
       eventfd_t n;
       (void)eventfd_read(wakeFd_, &n);
     }
-    // A signal (SDL turns SIGINT and SIGTERM into a quit event while pumping) or news from
-    // the server: pump now. A time-out pumps only when the periodic pump is due.
+    // A signal (SDL turns SIGINT and SIGTERM into a quit event while pumping, unless the
+    // program installed handlers of its own first) or news from the server: pump now. A
+    // time-out pumps only when a settle pump is due.
     if (ready < 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) touched_ = true;
     if (PumpDue()) PumpNow();
     HandleFetched();
@@ -513,9 +517,16 @@ class SdlBackend : public Backend {
     std::fprintf(stderr, "kestrix: first frame presented %.1f ms after launch\n", double(ns) / 1e6);
   }
 
-  // SDL's own housekeeping (delayed focus changes, signals turned into quit events) runs
-  // only while it pumps, so it pumps at least this often.
-  static constexpr int kPumpAtLeastEveryMs = 100;
+  // SDL's own housekeeping runs only while it pumps. Most of it answers what the pump
+  // itself reads; two pieces fall due later with nothing on the connection to wake us:
+  //  - focus changes, which SDL's X11 driver holds back for 200 ms and settles on a later
+  //    pump: after a pump that found events, one more pump is due this long after;
+  //  - an input method's answers, which come over its own D-Bus connection that SDL reads
+  //    only while pumping: while a composition is open it pumps this often.
+  // Signals need no pump: the program's own handlers (installed before the display) wake
+  // the queue, and a signal SDL did turn into a quit event interrupts the poll.
+  static constexpr int kSettleAfterEventsMs = 250;
+  static constexpr int kPumpWhileComposingMs = 50;
   // Descriptors of another event source (GLib's, for the accessibility bridge) watched
   // beside the connection.
   static constexpr int kMaxSourceFds = 16;
@@ -527,8 +538,7 @@ class SdlBackend : public Backend {
   bool PumpDue() {
     if (!x11_.Attached()) return true;
     const Uint64 now = SDL_GetTicks64();
-    if (touched_ || x11_.HasQueuedEvents() || now - lastPumpMs_ >= Uint64(kPumpAtLeastEveryMs))
-      return true;
+    if (touched_ || x11_.HasQueuedEvents() || MsToSettle() == 0) return true;
     // The socket is looked at once a millisecond at most; Wait's poll sees it at once.
     if (now == lastLookMs_) return false;
     lastLookMs_ = now;
@@ -543,11 +553,26 @@ class SdlBackend : public Backend {
     unflushed_ = true;
   }
 
+  // Milliseconds until SDL is owed a pump with nothing else to wake the thread: 0 when due,
+  // -1 when none is owed.
+  int MsToSettle() const {
+    Uint64 due = 0;
+    if (composing_) due = lastPumpMs_ + kPumpWhileComposingMs;
+    if (settleAtMs_ && (!due || settleAtMs_ < due)) due = settleAtMs_;
+    if (!due) return -1;
+    const Uint64 now = SDL_GetTicks64();
+    return due <= now ? 0 : int(due - now);
+  }
+
   void PumpNow() {
     touched_ = false;
     unflushed_ = true;
-    lastPumpMs_ = SDL_GetTicks64();
+    const Uint64 now = SDL_GetTicks64();
+    lastPumpMs_ = now;
+    if (settleAtMs_ && settleAtMs_ <= now) settleAtMs_ = 0;
     SDL_PumpEvents();
+    // Whatever this pump found may have started something SDL settles on a later one.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) settleAtMs_ = now + kSettleAfterEventsMs;
   }
 
   // Hands out the events SDL has already fetched, without reading the connection.
@@ -602,13 +627,16 @@ class SdlBackend : public Backend {
         if (int n = X11Connection::NumLockOfKeyEvent(e.syswm.msg); n >= 0) serverNumLock_ = n;
         break;
       case SDL_TEXTEDITING:
+        composing_ = e.edit.text[0] != 0;
         Compose(e.edit.text, e.edit.start);
         break;
       case SDL_TEXTEDITING_EXT:
+        composing_ = e.editExt.text && e.editExt.text[0] != 0;
         Compose(e.editExt.text, e.editExt.start);
         SDL_free(e.editExt.text);
         break;
       case SDL_TEXTINPUT:
+        composing_ = false;
         if (TextAllowed(e.text.text)) Sink().Text(kx::Utf8ToUtf16(e.text.text));
         break;
       case SDL_QUIT:
@@ -650,6 +678,8 @@ class SdlBackend : public Backend {
   bool touched_ = true;    // one of our calls may have read events off the connection
   bool unflushed_ = true;  // requests may wait in Xlib's buffer
   Uint64 lastPumpMs_ = 0;
+  Uint64 settleAtMs_ = 0;   // a pump SDL is owed at this time (0: none)
+  bool composing_ = false;  // an input method's composition is open
   Uint64 lastLookMs_ = 0;
   int wakeFd_ = -1;
   std::atomic<bool> waitOnX11_{false};  // Wake is called from any thread
