@@ -98,7 +98,9 @@ class SdlBackend : public Backend {
   }
 
   // Whole pixels per logical pixel: the desktop's scale, rounded down (a 1.5x desktop
-  // keeps 1x windows rather than blurring them).
+  // keeps 1x windows rather than blurring them). Screen coordinates given to and taken
+  // from the window system are logical too (screen pixels / scale), so that a dialog
+  // centred over the window in logical units lands there on the screen.
   int Scale() override {
     if (scale_ == 0) scale_ = std::max(1, int(DesktopScale()));
     return scale_;
@@ -157,7 +159,7 @@ class SdlBackend : public Backend {
     Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    return POINT{x, y};
+    return POINT{x / Scale(), y / Scale()};
   }
 
   void Present(cairo_surface_t* image, RECT area) override {
@@ -332,10 +334,10 @@ class SdlBackend : public Backend {
       spare_ = nullptr;
       SDL_SetWindowTitle(w, kx::Utf16ToUtf8(title).c_str());
       SDL_SetWindowSize(w, width, height);
-      SDL_SetWindowPosition(w, r.left, r.top);
+      SDL_SetWindowPosition(w, r.left * Scale(), r.top * Scale());
     } else {
-      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left, r.top, width, height,
-                           SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left * Scale(), r.top * Scale(), width,
+                           height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
     }
     if (!w) return false;
     if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
@@ -383,7 +385,7 @@ class SdlBackend : public Backend {
     Touch();
     SDL_SetWindowSize(it->second.window, std::max<int>(r.right - r.left, 1) * Scale(),
                       std::max<int>(r.bottom - r.top, 1) * Scale());
-    SDL_SetWindowPosition(it->second.window, r.left, r.top);
+    SDL_SetWindowPosition(it->second.window, r.left * Scale(), r.top * Scale());
   }
 
   void SetDialogTitle(HWND id, std::u16string_view title) override {
@@ -399,7 +401,7 @@ class SdlBackend : public Backend {
     Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(it->second.window, &x, &y);
-    return POINT{x, y};
+    return POINT{x / Scale(), y / Scale()};
   }
 
   void PresentDialogWindow(HWND id, cairo_surface_t* image) override {
