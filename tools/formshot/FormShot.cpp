@@ -219,8 +219,26 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
   }
   options->layoutPath = args[0];
   options->outPath = args[1];
-  return ParseScript(std::vector<std::string>(args.begin() + 2, args.end()), &options->steps,
-                     error);
+  // --scale is an option of the picture, not a step: it may stand anywhere after the files.
+  std::vector<std::string> script;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] != "--scale") {
+      script.push_back(args[i]);
+      // A step's value is never taken for an option ("--type --scale" types "--scale").
+      if (args[i] == "--ticks" || args[i] == "--type" || args[i] == "--key" ||
+          args[i] == "--click" || args[i] == "--focus") {
+        if (i + 1 < args.size()) script.push_back(args[++i]);
+      }
+      continue;
+    }
+    const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+    if (v.empty() || v.size() > 1 || v[0] < '1' || v[0] > '4') {
+      *error = "--scale needs a whole number from 1 to 4, not '" + v + "'";
+      return false;
+    }
+    options->scale = v[0] - '0';
+  }
+  return ParseScript(script, &options->steps, error);
 }
 
 void RegisterKnownClasses() {
@@ -321,6 +339,7 @@ int Run(const Options& options, std::string* error) {
     *error = "the headless display could not be started";
     return 1;
   }
+  kx::headless::SetScale(options.scale);
   Image image;
   if (!Render(layout, options.steps, &image, error)) {
     *error = options.layoutPath + ": " + *error;

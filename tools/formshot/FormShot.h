@@ -23,9 +23,10 @@ struct Options {
   std::string layoutPath;
   std::string outPath;
   std::vector<Step> steps;
+  int scale = 1;  // --scale: pixels per logical pixel (1 to 4)
 };
 
-// Parses "LAYOUT OUT.png [--ticks N] [--type TEXT] [--key NAME] [--click X,Y]
+// Parses "LAYOUT OUT.png [--scale N] [--ticks N] [--type TEXT] [--key NAME] [--click X,Y]
 // [--focus NAME]..."; args excludes the program name. False with a message on a bad
 // argument.
 bool ParseArguments(const std::vector<std::string>& args, Options* options, std::string* error);

@@ -10,11 +10,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: formshot LAYOUT OUT.png [--ticks N] [--type TEXT] [--key NAME] [--click X,Y]\n"
-    "                [--focus NAME]...\n"
+    "usage: formshot LAYOUT OUT.png [--scale N] [--ticks N] [--type TEXT] [--key NAME]\n"
+    "                [--click X,Y] [--focus NAME]...\n"
     "  Builds the layout description LAYOUT on a headless display, runs the steps in\n"
     "  order (N ticks of 10 ms, typed TEXT, a key such as Tab or Shift+Tab, a click at\n"
-    "  client X,Y, the focus to the control NAME) and writes the client area to OUT.png.\n"
+    "  client X,Y, the focus to the control NAME) and writes the client area to OUT.png,\n"
+    "  drawn at N pixels per logical pixel (1 to 4; default 1) with --scale.\n"
     "Exit status: 0 done, 2 bad arguments or a bad layout or output file, 1 no display.\n";
 
 // --help or -h as an option, not as the value of a step (--type -h types "-h").
@@ -22,7 +23,9 @@ bool AsksForHelp(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") return true;
-    if (a == "--ticks" || a == "--type" || a == "--key" || a == "--click" || a == "--focus") ++i;
+    if (a == "--ticks" || a == "--type" || a == "--key" || a == "--click" || a == "--focus" ||
+        a == "--scale")
+      ++i;
   }
   return false;
 }

@@ -64,6 +64,9 @@ class Backend {
   virtual ~Backend() = default;
   virtual DisplayKind Kind() const = 0;
   virtual SIZE ScreenSize() = 0;
+  // Pixels per logical pixel of every window: the back buffers are this many times
+  // larger and drawn at that resolution; window coordinates stay logical.
+  virtual int Scale() { return 1; }
 
   // The top-level window: opened when it is first shown, closed when it is destroyed.
   virtual bool OpenWindow(int width, int height, std::u16string_view title) = 0;

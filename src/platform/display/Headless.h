@@ -21,6 +21,11 @@ namespace kx::headless {
 
 // InitDisplay(DisplayKind::Headless): the virtual clock on, headless back end active.
 bool Start();
+// The scale windows are drawn at (1 to 4; others are clamped), as a HiDPI desktop's.
+// Applies to back buffers made afterwards: set it before the window is shown. Input and
+// window coordinates stay logical; screenshots are `scale` times larger.
+void SetScale(int scale);
+int Scale();
 
 enum class Button { Left, Right, Middle };
 // Modifier keys held during an injected key; the state GetKeyState reports for

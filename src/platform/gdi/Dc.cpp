@@ -94,11 +94,12 @@ cairo_surface_t* NewImage(int w, int h) {
   return s;
 }
 
-HBITMAP NewBitmap(int w, int h) {
+HBITMAP NewBitmap(int w, int h, int scale = 1) {
   if (w < 0 || h < 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return nullptr;
   if (w == 0 || h == 0) w = h = 1;
-  cairo_surface_t* s = NewImage(w, h);
+  cairo_surface_t* s = NewImage(w * scale, h * scale);
   if (!s) return nullptr;
+  if (scale != 1) cairo_surface_set_device_scale(s, scale, scale);
   auto* b = new BitmapObj();
   b->surface = s;
   Register(b);
@@ -187,8 +188,9 @@ cairo_region_t* DeviceArea(DCObj* dc) {
   cairo_region_t* area;
   cairo_surface_t* s = Surface(dc);
   if (s) {
-    cairo_rectangle_int_t r{-dc->origin.x, -dc->origin.y, cairo_image_surface_get_width(s),
-                            cairo_image_surface_get_height(s)};
+    const int k = ScaleOf(s);
+    cairo_rectangle_int_t r{-dc->origin.x, -dc->origin.y, cairo_image_surface_get_width(s) / k,
+                            cairo_image_surface_get_height(s) / k};
     area = cairo_region_create_rectangle(&r);
   } else {
     area = cairo_region_create();
@@ -324,6 +326,12 @@ bool Transfer(DCObj* d, int dx, int dy, int dw, int dh, DCObj* s, int sx, int sy
   cairo_surface_t* ds = Surface(d);
   if (!ds) return false;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
+  // The copy runs on pixels: surface units times each surface's scale. Equal scales copy
+  // pixel for pixel; a 1x source on a 2x surface is enlarged.
+  const int kd = ScaleOf(ds);
+  const int ks = s && Surface(s) ? ScaleOf(Surface(s)) : kd;
+  dx *= kd, dy *= kd, dw *= kd, dh *= kd;
+  sx *= ks, sy *= ks, sw *= ks, sh *= ks;
   // Normalise the destination; mirroring is carried by the source direction.
   bool flipX = (dw < 0) != (sw < 0);
   bool flipY = (dh < 0) != (sh < 0);
@@ -347,7 +355,8 @@ bool Transfer(DCObj* d, int dx, int dy, int dw, int dh, DCObj* s, int sx, int sy
   }
   PixelAccess px(ds);
   bool identity = adw == asw && adh == ash && !flipX && !flipY;
-  for (const RECT& c : ClipRects(d)) {
+  for (const RECT& unit : ClipRects(d)) {
+    const RECT c{unit.left * kd, unit.top * kd, unit.right * kd, unit.bottom * kd};
     RECT i = Intersect(c, dr);
     if (IsEmpty(i)) continue;
     for (int y = i.top; y < i.bottom; ++y) {
@@ -551,6 +560,17 @@ POINT DpToLp(const DCObj* dc, POINT p) {
                MulDivRound(p.y - s.vpOrg.y, s.winExt.cy, s.vpExt.cy) + s.winOrg.y};
 }
 
+int ScaleOf(cairo_surface_t* surface) {
+  if (!surface) return 1;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  return sx >= 2 ? int(sx) : 1;
+}
+
+int SurfaceScale(const DCObj* dc) {
+  return ScaleOf(Surface(const_cast<DCObj*>(dc)));
+}
+
 RECT LogicalToSurface(const DCObj* dc, const RECT& r) {
   RECT d = LogicalToDevice(dc, r);
   return RECT{d.left + dc->origin.x, d.top + dc->origin.y, d.right + dc->origin.x,
@@ -575,6 +595,9 @@ PixelAccess::PixelAccess(cairo_surface_t* s) : surface(s) {
   stride = cairo_image_surface_get_stride(s);
   width = cairo_image_surface_get_width(s);
   height = cairo_image_surface_get_height(s);
+  scale = ScaleOf(s);
+  width /= scale;
+  height /= scale;
 }
 
 PixelAccess::~PixelAccess() {
@@ -589,11 +612,12 @@ void FillSurfaceRect(DCObj* dc, const RECT& r, uint32_t pixel) {
     RECT i = Intersect(c, r);
     if (IsEmpty(i)) continue;
     // One row is filled, the others are copied from it: block copies beat element stores.
-    uint32_t* first = px.Row(i.top) + i.left;
-    size_t n = size_t(i.right - i.left);
+    const int k = px.scale;
+    uint32_t* first = px.Row(i.top * k) + i.left * k;
+    size_t n = size_t(i.right - i.left) * size_t(k);
     std::fill(first, first + n, pixel);
-    for (int y = i.top + 1; y < i.bottom; ++y)
-      std::memcpy(px.Row(y) + i.left, first, n * 4);
+    for (int y = i.top * k + 1; y < i.bottom * k; ++y)
+      std::memcpy(px.Row(y) + i.left * k, first, n * 4);
   }
 }
 
@@ -608,7 +632,7 @@ bool InClip(DCObj* dc, int x, int y) {
 }
 
 void PlotPixel(DCObj* dc, PixelAccess& px, int x, int y, uint32_t pixel) {
-  if (InClip(dc, x, y)) px.Row(y)[x] = pixel;
+  if (InClip(dc, x, y)) px.Put(x, y, pixel);
 }
 
 cairo_t* CreateSurfaceContext(DCObj* dc) {
@@ -732,8 +756,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     case VERTRES: {
       cairo_surface_t* s = dc ? Surface(dc) : nullptr;
       if (!s) return 0;
-      return index == HORZRES ? cairo_image_surface_get_width(s)
-                              : cairo_image_surface_get_height(s);
+      return (index == HORZRES ? cairo_image_surface_get_width(s)
+                               : cairo_image_surface_get_height(s)) /
+             ScaleOf(s);
     }
     default:
       return 0;
@@ -1108,9 +1133,12 @@ DWORD GetObjectType(HGDIOBJ obj) {
 // ---------------------------------------------------------------------------------------
 // Bitmaps and transfers
 
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   if (width < 1 || height < 1) return nullptr;
-  return NewBitmap(width, height);
+  // Compatible with a scaled surface: drawn at its resolution, so that copying it there
+  // is pixel for pixel.
+  DCObj* dc = ToDC(hdc);
+  return NewBitmap(width, height, dc ? SurfaceScale(dc) : 1);
 }
 
 HBITMAP CreateBitmap32(int width, int height) {

@@ -673,7 +673,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   POINT p = LogicalToSurface(dc, POINT{x, y});
   if (!InClip(dc, p.x, p.y)) return CLR_INVALID;
   PixelAccess px(s);
-  px.Row(p.y)[p.x] = PixelOf(color);
+  px.Put(p.x, p.y, PixelOf(color));
   return color & 0x00FFFFFF;
 }
 
@@ -689,7 +689,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   POINT p = LogicalToSurface(dc, POINT{x, y});
   if (!InClip(dc, p.x, p.y)) return CLR_INVALID;
   PixelAccess px(s);
-  return ColorOfPixel(px.Row(p.y)[p.x]);
+  return ColorOfPixel(px.Get(p.x, p.y));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -300,6 +300,21 @@ FontFace& CurrentFace(DCObj* dc) {
   return *f->face;
 }
 
+FontFace& DrawFace(DCObj* dc) {
+  const int k = SurfaceScale(dc);
+  if (k == 1) return CurrentFace(dc);
+  FontObj* f = dc->cur.font;
+  if (!f) f = static_cast<FontObj*>(GetStockObject(DEFAULT_GUI_FONT));
+  if (!f->scaledFace || f->scaledFor != k) {
+    LOGFONTW lf = f->lf;
+    lf.lfHeight *= k;
+    lf.lfWidth *= k;
+    f->scaledFace = FontFace::Get(lf);
+    f->scaledFor = k;
+  }
+  return *f->scaledFace;
+}
+
 }  // namespace kx::gdi
 
 using namespace kx::gdi;

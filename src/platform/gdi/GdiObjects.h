@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,7 +43,9 @@ struct PenObj final : HPEN__ {
 struct FontObj final : HFONT__ {
   ObjectState st;
   LOGFONTW lf;
-  std::shared_ptr<FontFace> face;  // realised on first use
+  std::shared_ptr<FontFace> face;        // realised on first use
+  std::shared_ptr<FontFace> scaledFace;  // at scaledFor x the height, for scaled surfaces
+  int scaledFor = 0;
 };
 
 struct RegionObj final : HRGN__ {
@@ -107,6 +110,12 @@ void InvalidateClip(DCObj* dc);
 // Logical to device (DC) coordinates, and device to surface.
 POINT LpToDp(const DCObj* dc, POINT p);
 POINT DpToLp(const DCObj* dc, POINT p);
+// Pixels per surface unit: the device scale of the DC's surface (a whole number, 1 for
+// every surface without one). "Surface pixels" elsewhere are surface units: on a 2x
+// surface each is written as 2 x 2 pixels by the pixel primitives below, while text and
+// cairo paths are drawn at the full resolution.
+int SurfaceScale(const DCObj* dc);
+int ScaleOf(cairo_surface_t* surface);
 // Logical rectangle to a normalised rectangle in surface pixels.
 RECT LogicalToSurface(const DCObj* dc, const RECT& r);
 inline POINT LogicalToSurface(const DCObj* dc, POINT p) {
@@ -127,10 +136,19 @@ COLORREF ColorOfPixel(uint32_t p);
 struct PixelAccess {
   explicit PixelAccess(cairo_surface_t* s);
   ~PixelAccess();
+  // Row(y) is a row of pixels; width and height are in surface units (pixels / scale).
   uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride); }
+  // Writes the scale x scale pixels of surface unit (x, y).
+  void Put(int x, int y, uint32_t pixel) const {
+    for (int py = y * scale; py < (y + 1) * scale; ++py)
+      std::fill_n(Row(py) + x * scale, scale, pixel);
+  }
+  // The first pixel of surface unit (x, y).
+  uint32_t Get(int x, int y) const { return Row(y * scale)[x * scale]; }
   cairo_surface_t* surface;
   unsigned char* data = nullptr;
   int stride = 0, width = 0, height = 0;
+  int scale = 1;
 };
 
 // Fills the intersection of `r` (surface pixels) with the DC's clip.
@@ -156,7 +174,10 @@ inline bool IsEmpty(const RECT& r) {
 cairo_t* CreateSurfaceContext(DCObj* dc);
 
 // The current font of a DC, realised (never null: falls back to the default GUI font).
+// Its metrics are logical; DrawFace is the same font realised at the surface's scale,
+// whose glyphs are drawn.
 FontFace& CurrentFace(DCObj* dc);
+FontFace& DrawFace(DCObj* dc);
 
 template <class Op>
 void ForEachClippedPixel(DCObj* dc, const RECT& r, Op op) {
@@ -166,10 +187,12 @@ void ForEachClippedPixel(DCObj* dc, const RECT& r, Op op) {
   for (const RECT& c : ClipRects(dc)) {
     RECT i = Intersect(c, r);
     if (IsEmpty(i)) continue;
-    for (int y = i.top; y < i.bottom; ++y) {
+    // Every pixel of a unit sees the unit's coordinates: patterns keep their cells.
+    const int k = px.scale;
+    for (int y = i.top * k; y < i.bottom * k; ++y) {
       uint32_t* row = px.Row(y);
-      for (int x = i.left; x < i.right; ++x)
-        op(row[x], x, y);
+      for (int x = i.left * k; x < i.right * k; ++x)
+        op(row[x], x / k, y / k);
     }
   }
 }

@@ -36,14 +36,35 @@ void DrawGlyphs(DCObj* dc, FontFace& face, const std::vector<char32_t>& cps,
                 const RECT* extra) {
   cairo_surface_t* s = Surface(dc);
   if (!s) return;
-  const std::vector<RECT>& clips = ClipRects(dc);
-  if (clips.empty()) return;
+  const std::vector<RECT>& unitClips = ClipRects(dc);
+  if (unitClips.empty()) return;
   PixelAccess px(s);
+  // On a scaled surface the layout stays in surface units and the glyphs come from the
+  // font realised at the scale, each placed at its scaled pen position: sharp text whose
+  // lines break and align exactly as at 1x.
+  const int k = px.scale;
+  auto toPixels = [k](const RECT& r) {
+    return RECT{r.left * k, r.top * k, r.right * k, r.bottom * k};
+  };
+  std::vector<RECT> pixelClips;
+  RECT extraPixels;
+  if (k != 1) {
+    for (const RECT& c : unitClips)
+      pixelClips.push_back(toPixels(c));
+    if (extra) {
+      extraPixels = toPixels(*extra);
+      extra = &extraPixels;
+    }
+    x *= k;
+    baseline *= k;
+  }
+  const std::vector<RECT>& clips = k == 1 ? unitClips : pixelClips;
+  FontFace& drawn = k == 1 ? face : DrawFace(dc);
   uint32_t cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
   uint32_t solid = PixelOf(color);
   int pen = x;
   for (size_t i = 0; i < cps.size(); ++i) {
-    const Glyph& g = face.Rendered(cps[i]);
+    const Glyph& g = drawn.Rendered(cps[i]);
     if (g.width > 0 && g.height > 0) {
       RECT box{pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.height};
       if (extra) box = Intersect(box, *extra);
@@ -70,7 +91,7 @@ void DrawGlyphs(DCObj* dc, FontFace& face, const std::vector<char32_t>& cps,
         }
       }
     }
-    pen += advances[i];
+    pen += advances[i] * k;
   }
 }
 

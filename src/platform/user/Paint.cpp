@@ -160,12 +160,17 @@ void InvalidateTransparentAbove(Window* w, const cairo_region_t* rootArea) {
 }  // namespace
 
 void EnsureSurface(Window* root) {
-  int w = std::max(1, Width(root->rect));
-  int h = std::max(1, Height(root->rect));
+  // A scaled back buffer has `k` pixels per logical pixel; its device scale keeps every
+  // drawing call in logical units.
+  display::Backend* b = display::ActiveOrNull();
+  const int k = b ? b->Scale() : 1;
+  int w = std::max(1, Width(root->rect)) * k;
+  int h = std::max(1, Height(root->rect)) * k;
   if (root->surface && cairo_image_surface_get_width(root->surface) == w &&
       cairo_image_surface_get_height(root->surface) == h)
     return;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (k != 1) cairo_surface_set_device_scale(s, k, k);
   cairo_t* cr = cairo_create(s);
   COLORREF face = kx::SysColor(COLOR_BTNFACE);
   cairo_set_source_rgb(cr, GetRValue(face) / 255.0, GetGValue(face) / 255.0,
@@ -289,6 +294,9 @@ cairo_surface_t* ComposeTopLevel() {
     if (out) cairo_surface_destroy(out);
     out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   }
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(top->surface, &sx, &sy);
+  cairo_surface_set_device_scale(out, sx, sy);
   cairo_t* cr = cairo_create(out);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, top->surface, 0, 0);

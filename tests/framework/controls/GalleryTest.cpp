@@ -84,6 +84,69 @@ TEST(GalleryTest, TheWizardLayoutRendersAsTheGermanWindow) {
   EXPECT_TRUE(kx::test::MatchesReferenceImage(image, KX_WIZARD_REFERENCE_DE));
 }
 
+// Draws at a scale for the life of the guard; back to 1x afterwards, whatever happens.
+struct ScaleGuard {
+  explicit ScaleGuard(int scale) { kx::headless::SetScale(scale); }
+  ~ScaleGuard() { kx::headless::SetScale(1); }
+};
+
+// At 2x the window doubles, everything stands where it stands at 1x, and text is drawn at
+// the higher resolution instead of enlarged: a 1x picture enlarged has uniform 2 x 2
+// blocks everywhere, the 2x one has detail inside the blocks along the glyph edges.
+TEST(GalleryTest, TheWizardWindowAt2xIsDrawnSharpAtTheSameLayout) {
+  kx::Image one, two;
+  std::string error;
+  const std::string layout = ReadFile(KX_WIZARD_LAYOUT);
+  ASSERT_TRUE(kx::formshot::Render(layout, {}, &one, &error)) << error;
+  {
+    ScaleGuard scale(2);
+    ASSERT_TRUE(kx::formshot::Render(layout, {}, &two, &error)) << error;
+  }
+  kx::test::SaveTestImage(two, "gallery_wizard_2x");
+  ASSERT_EQ(two.width, 2 * one.width);
+  ASSERT_EQ(two.height, 2 * one.height);
+  EXPECT_EQ(two.ColorAt(400, 60), RGB(0, 123, 206)) << "the header band";
+  EXPECT_EQ(two.ColorAt(10, 1160), RGB(254, 249, 211)) << "the bottom note";
+
+  // Where the 1x picture is flat (a pixel like its 8 neighbours), the 2x block is that
+  // colour: backgrounds, bands, frames and fields keep their logical places.
+  int flat = 0, misplaced = 0;
+  for (int y = 1; y + 1 < one.height; ++y) {
+    for (int x = 1; x + 1 < one.width; ++x) {
+      const uint32_t p = one.At(x, y);
+      bool same = true;
+      for (int dy = -1; dy <= 1 && same; ++dy)
+        for (int dx = -1; dx <= 1 && same; ++dx)
+          same = one.At(x + dx, y + dy) == p;
+      if (!same) continue;
+      ++flat;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx)
+          if (two.At(2 * x + dx, 2 * y + dy) != p) ++misplaced;
+    }
+  }
+  EXPECT_GT(flat, one.width * one.height / 2);
+  EXPECT_EQ(misplaced, 0);
+
+  // Blocks whose four pixels differ: none in an enlarged picture, thousands along the
+  // anti-aliased edges of sharp 2x text.
+  int detailed = 0;
+  for (int y = 0; y < one.height; ++y) {
+    for (int x = 0; x < one.width; ++x) {
+      const uint32_t p = two.At(2 * x, 2 * y);
+      if (two.At(2 * x + 1, 2 * y) != p || two.At(2 * x, 2 * y + 1) != p ||
+          two.At(2 * x + 1, 2 * y + 1) != p)
+        ++detailed;
+    }
+  }
+  EXPECT_GT(detailed, 2000);
+
+  // The same layout at 1x afterwards is pixel for pixel what it was.
+  kx::Image again;
+  ASSERT_TRUE(kx::formshot::Render(layout, {}, &again, &error)) << error;
+  EXPECT_TRUE(again.pixels == one.pixels);
+}
+
 TEST(GalleryTest, BadLayoutsAndArgumentsAreRefusedWithAMessage) {
   struct Case {
     const char* layout;
@@ -111,6 +174,21 @@ TEST(GalleryTest, BadLayoutsAndArgumentsAreRefusedWithAMessage) {
   EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--key", "NoKey"}, &o, &error));
   EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--click", "3"}, &o, &error));
   EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--bogus", "1"}, &o, &error));
+  for (const char* bad : {"0", "5", "1.5", "x", "22"}) {
+    EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--scale", bad}, &o, &error))
+        << bad;
+    EXPECT_NE(error.find("--scale"), std::string::npos) << bad;
+  }
+  EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--scale"}, &o, &error));
+  {
+    kx::formshot::Options scaled;
+    ASSERT_TRUE(kx::formshot::ParseArguments(
+        {"a.txt", "b.png", "--type", "--scale", "--scale", "3", "--ticks", "2"}, &scaled, &error))
+        << error;
+    EXPECT_EQ(scaled.scale, 3);
+    ASSERT_EQ(scaled.steps.size(), 2u);
+    EXPECT_EQ(scaled.steps[0].text, u"--scale") << "a step's value is not an option";
+  }
   ASSERT_TRUE(kx::formshot::ParseArguments({"a.txt", "b.png", "--ticks", "3", "--key", "Shift+Tab",
                                             "--click", "10,20", "--focus", "Edit1", "--type", "ab"},
                                            &o, &error))

@@ -21,6 +21,7 @@ class HeadlessBackend : public Backend {
  public:
   DisplayKind Kind() const override { return DisplayKind::Headless; }
   SIZE ScreenSize() override { return SIZE{1920, 1080}; }
+  int Scale() override { return kx::headless::Scale(); }
   bool OpenWindow(int, int, std::u16string_view) override { return true; }
   void CloseWindow() override {}
   void ShowWindow(bool) override {}
@@ -137,6 +138,17 @@ char16_t TextOfKey(UINT vk, unsigned shift) {
 
 bool Start() {
   return InitDisplay(DisplayKind::Headless);
+}
+
+namespace {
+int gScale = 1;
+}  // namespace
+
+void SetScale(int scale) {
+  gScale = std::clamp(scale, 1, 4);
+}
+int Scale() {
+  return gScale;
 }
 
 void MouseMove(int x, int y) {

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/display/DesktopScale.h"
 #include "platform/display/DisplayBackend.h"
 #include "platform/display/LoopSource.h"
 #include "platform/display/sdl/SdlKeys.h"
@@ -94,14 +95,23 @@ class SdlBackend : public Backend {
   SIZE ScreenSize() override {
     SDL_Rect r;
     if (SDL_GetDisplayBounds(0, &r) != 0) return SIZE{1024, 768};
-    return SIZE{r.w, r.h};
+    return SIZE{r.w / Scale(), r.h / Scale()};
+  }
+
+  // Whole pixels per logical pixel: the desktop's scale, rounded down (a 1.5x desktop
+  // keeps 1x windows rather than blurring them). Screen coordinates given to and taken
+  // from the window system are logical too (screen pixels / scale), so that a dialog
+  // centred over the window in logical units lands there on the screen.
+  int Scale() override {
+    if (scale_ == 0) scale_ = std::max(1, int(DesktopScale()));
+    return scale_;
   }
 
   bool OpenWindow(int width, int height, std::u16string_view title) override {
     if (window_) return true;
     window_ = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, std::max(width, 1), std::max(height, 1),
-                               SDL_WINDOW_HIDDEN);
+                               SDL_WINDOWPOS_CENTERED, std::max(width, 1) * Scale(),
+                               std::max(height, 1) * Scale(), SDL_WINDOW_HIDDEN);
     if (!window_) CannotPresent();  // a program without its window would run unseen
     SetWindowIcon(window_);
     SDL_StartTextInput();
@@ -136,7 +146,7 @@ class SdlBackend : public Backend {
   void ResizeWindow(int width, int height) override {
     if (!window_) return;
     Touch();
-    SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+    SDL_SetWindowSize(window_, std::max(width, 1) * Scale(), std::max(height, 1) * Scale());
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
 
@@ -151,7 +161,7 @@ class SdlBackend : public Backend {
     Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    return POINT{x, y};
+    return POINT{x / Scale(), y / Scale()};
   }
 
   void Present(cairo_surface_t* image, RECT area) override {
@@ -166,7 +176,9 @@ class SdlBackend : public Backend {
     if (!src) return;
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
     // A new window surface (first present, resize) is shown whole.
-    SDL_Rect r{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    const int k = Scale();
+    SDL_Rect r{area.left * k, area.top * k, (area.right - area.left) * k,
+               (area.bottom - area.top) * k};
     if (target != lastTarget_) r = SDL_Rect{0, 0, src->w, src->h};
     lastTarget_ = target;
     SDL_Rect dst = r;
@@ -270,14 +282,15 @@ class SdlBackend : public Backend {
 
   void SetTextInputRect(RECT r) override {
     Touch();
-    SDL_Rect s{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    const int k = Scale();
+    SDL_Rect s{r.left * k, r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k};
     SDL_SetTextInputRect(&s);
   }
 
   void WarpMouse(int x, int y) override {
     if (!window_) return;
     Touch();
-    SDL_WarpMouseInWindow(window_, x, y);
+    SDL_WarpMouseInWindow(window_, x * Scale(), y * Scale());
   }
 
   bool SetClipboardText(const std::string& utf8) override {
@@ -318,8 +331,8 @@ class SdlBackend : public Backend {
   bool OpenDialogWindow(HWND id, RECT r, std::u16string_view title, bool modal) override {
     Touch();
     if (dialogs_.count(id)) return true;
-    const int width = std::max<int>(r.right - r.left, 1),
-              height = std::max<int>(r.bottom - r.top, 1);
+    const int width = std::max<int>(r.right - r.left, 1) * Scale(),
+              height = std::max<int>(r.bottom - r.top, 1) * Scale();
     SDL_Window* w = nullptr;
     if (spare_) {
       // The window of an earlier box, hidden since (see CloseDialogWindow).
@@ -327,10 +340,10 @@ class SdlBackend : public Backend {
       spare_ = nullptr;
       SDL_SetWindowTitle(w, kx::Utf16ToUtf8(title).c_str());
       SDL_SetWindowSize(w, width, height);
-      SDL_SetWindowPosition(w, r.left, r.top);
+      SDL_SetWindowPosition(w, r.left * Scale(), r.top * Scale());
     } else {
-      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left, r.top, width, height,
-                           SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left * Scale(), r.top * Scale(), width,
+                           height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
       SetWindowIcon(w);
     }
     if (!w) return false;
@@ -377,9 +390,9 @@ class SdlBackend : public Backend {
     auto it = dialogs_.find(id);
     if (it == dialogs_.end()) return;
     Touch();
-    SDL_SetWindowSize(it->second.window, std::max<int>(r.right - r.left, 1),
-                      std::max<int>(r.bottom - r.top, 1));
-    SDL_SetWindowPosition(it->second.window, r.left, r.top);
+    SDL_SetWindowSize(it->second.window, std::max<int>(r.right - r.left, 1) * Scale(),
+                      std::max<int>(r.bottom - r.top, 1) * Scale());
+    SDL_SetWindowPosition(it->second.window, r.left * Scale(), r.top * Scale());
   }
 
   void SetDialogTitle(HWND id, std::u16string_view title) override {
@@ -395,7 +408,7 @@ class SdlBackend : public Backend {
     Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(it->second.window, &x, &y);
-    return POINT{x, y};
+    return POINT{x / Scale(), y / Scale()};
   }
 
   void PresentDialogWindow(HWND id, cairo_surface_t* image) override {
@@ -594,7 +607,7 @@ class SdlBackend : public Backend {
     if (FromAnotherWindow(e)) return;
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        Sink().MouseMove(e.motion.x, e.motion.y, DialogOf(e.motion.windowID));
+        Sink().MouseMove(e.motion.x / Scale(), e.motion.y / Scale(), DialogOf(e.motion.windowID));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -605,15 +618,16 @@ class SdlBackend : public Backend {
           b = kx::display::MouseButton::Middle;
         else if (e.button.button != SDL_BUTTON_LEFT)
           break;
-        Sink().MouseButtonEvent(e.button.x, e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN,
-                                DialogOf(e.button.windowID));
+        Sink().MouseButtonEvent(e.button.x / Scale(), e.button.y / Scale(), b,
+                                e.type == SDL_MOUSEBUTTONDOWN, DialogOf(e.button.windowID));
         break;
       }
       case SDL_MOUSEWHEEL: {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (dy) Sink().MouseWheel(x, y, dy * WHEEL_DELTA, DialogOf(e.wheel.windowID));
+        if (dy)
+          Sink().MouseWheel(x / Scale(), y / Scale(), dy * WHEEL_DELTA, DialogOf(e.wheel.windowID));
         break;
       }
       case SDL_KEYDOWN:
@@ -673,6 +687,7 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
+  int scale_ = 0;  // 0 until asked
   bool firstFrameReported_ = false;
   X11Connection x11_;
   bool touched_ = true;    // one of our calls may have read events off the connection

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/display/DesktopScale.h"
 
 namespace kx::display {
 namespace {
@@ -84,6 +87,34 @@ void X11Connection::MarkDialog(SDL_Window* window, bool modal) {
                         internAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False)};
   changeProperty(d, w, internAtom(d, "_NET_WM_STATE", False), atom, 32, PropModeReplace,
                  reinterpret_cast<const unsigned char*>(modal ? state : state + 1), modal ? 2 : 1);
+}
+
+std::string X11Connection::ResourceDatabase() {
+  const char* name = SDL_getenv("DISPLAY");
+  if (!name || !*name) return {};
+  // A connection of its own, before any window: the scale decides the window's size.
+  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return {};
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+  auto resources = reinterpret_cast<char* (*)(Display*)>(dlsym(lib, "XResourceManagerString"));
+  auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+  std::string text;
+  if (open && resources && close) {
+    if (Display* d = open(name)) {
+      if (const char* r = resources(d)) text = r;
+      close(d);
+    }
+  }
+  dlclose(lib);
+  return text;
+}
+
+// The X resources are the desktop's say on X11; under Wayland, XWayland carries the same
+// Xft.dpi that the session's settings daemon publishes.
+double DesktopScale() {
+  static const double scale =
+      ChooseScale(std::getenv("GDK_SCALE"), X11Connection::ResourceDatabase());
+  return scale;
 }
 
 }  // namespace kx::display

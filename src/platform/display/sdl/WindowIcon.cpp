@@ -54,9 +54,11 @@ bool SetWindowIcon(SDL_Window* window) {
         if (a == 255) {
           out = p;
         } else if (a > 0) {
-          auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-          out = (a << 24) | (straight((p >> 16) & 0xFF) << 16) |
-                (straight((p >> 8) & 0xFF) << 8) | straight(p & 0xFF);
+          auto straight = [a](uint32_t c) {
+            return std::min<uint32_t>(255, (c * 255 + a / 2) / a);
+          };
+          out = (a << 24) | (straight((p >> 16) & 0xFF) << 16) | (straight((p >> 8) & 0xFF) << 8) |
+                straight(p & 0xFF);
         }
         pixels[size_t(y) * size_t(width) + size_t(x)] = out;
       }
