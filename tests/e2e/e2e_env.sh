@@ -156,7 +156,8 @@ start_wizard() {  # start_wizard NAME PROCESS_LANG
     "$kestrix" >"$work/app-$1.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
+  # Generous: a sanitizer build on a busy machine can take many seconds to map its window.
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
     true
   if [ -z "$wid" ]; then
     alive && echo "$1: the program runs, $(ps -o stat=,etime= -p "$app_pid")" >&2
