@@ -3,7 +3,7 @@
 # accessibility bus launcher, the program on an Xvfb of its own in the end-to-end world
 # (tests/e2e/e2e_env.sh), and an AT-SPI client (atspi_client.py) that reads the tree,
 # types a customer number through EditableText, presses the button through Action and
-# waits for the failure alert.
+# finds the failure alert, reads it and presses its OK button through Action.
 #
 #   atspi_e2e.sh KESTRIX SETTINGS_TOOL ARTIFACT_DIR
 #
@@ -58,19 +58,7 @@ start_wizard en en_US.UTF-8
 rc=0
 /usr/bin/python3 "$here/atspi_client.py" "$app_pid" 0000-0000 || rc=$?
 import -window root "$artifacts/atspi-e2e.png" 2>/dev/null || true
-case $rc in
-  0) ;;
-  3)
-    # The failure message is a window of the platform's own, outside the program's tree:
-    # it must be there all the same.
-    box=$(timeout 10 xdotool search --sync --name "^Download failed$" 2>/dev/null | head -n 1) ||
-      true
-    [ -n "$box" ] || fail "no failure message after the button was pressed through Action"
-    echo "atspi_e2e: NOTE: the failure message is a platform message box, not in the tree"
-    xdotool key --window "$box" Return
-    ;;
-  *) fail "the AT-SPI client found a fault (exit $rc)" ;;
-esac
+[ "$rc" -eq 0 ] || fail "the AT-SPI client found a fault (exit $rc)"
 alive || fail "the program ended"
 wait_for 10 opened_has "$SIGNUP_EN" || fail "the link's action opened: $(cat "$work/opened.txt")"
 
