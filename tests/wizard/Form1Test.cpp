@@ -478,6 +478,32 @@ INSTANTIATE_TEST_SUITE_P(Windows, WizardPictureTest,
                            return name;
                          });
 
+// The failure message as the wizard's refused download shows it, against its reference
+// picture in each language: the icon, the wrapped text, the OK button in its band.
+class FailureBoxPictureTest : public WizardTest,
+                              public ::testing::WithParamInterface<WindowPicture> {};
+
+TEST_P(FailureBoxPictureTest, BoxMatchesItsReferencePicture) {
+  SetSystemLanguage(GetParam().locale);
+  TForm1* form = Create();
+  Prepare("/nothing", "");
+  form->HTTPGetUpdate->SetURL("http://127.0.0.1:1/download/parvelVV.exe");  // refused
+  kx::Image shot;
+  kx::headless::SetMessageBoxUser([&](HWND box) { shot = kx::headless::ScreenshotOf(box); });
+  form->Button1Click(form->Button1);
+  kx::headless::SetMessageBoxUser(nullptr);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  ASSERT_GT(shot.width, 0) << "the box was not on screen";
+  SaveTestImage(shot, std::string("failure-box-") + GetParam().name);
+  EXPECT_TRUE(MatchesReferenceImage(
+      shot, std::string(KX_TEST_SOURCE_DIR "/reference/failure-box-") + GetParam().name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FailureBoxPictureTest,
+                         ::testing::Values(WindowPicture{"en", "en_US.UTF-8", false},
+                                           WindowPicture{"de", "de_DE.UTF-8", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The component tree of the window's layout description, as read (before the form's
 // creation handler sets the texts of the language): class, name and the stored properties
 // of every component, against tests/wizard/golden/Form1.components.txt.
