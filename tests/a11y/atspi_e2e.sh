@@ -73,8 +73,16 @@ wait_for 10 opened_has "$SIGNUP_EN" || fail "Space on the link opened: $(cat "$w
 sleep 0.3
 [ "$(grep -c . "$work/opened.txt")" -eq 1 ] || fail "Space opened $(grep -c . "$work/opened.txt") pages"
 echo "atspi_e2e: keyboard: Shift+Tab reaches the link, Space opens the page once"
+
+# ---- The end of the session with the alert open and the bridge running --------------------
+click $button_x $button_y
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Download failed\$" 2>/dev/null |
+  head -n 1) || true
+[ -n "$box" ] || fail "no failure message after the second attempt"
 kill -TERM "$app_pid"
+timeout 5 tail --pid="$app_pid" -f /dev/null || fail "SIGTERM with the alert open: still running"
 rc=0
 wait "$app_pid" || rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM with the alert open"
+echo "atspi_e2e: SIGTERM with the alert open: exit 0"
 echo "atspi_e2e: all checks passed"
