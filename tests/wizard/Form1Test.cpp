@@ -407,6 +407,26 @@ TEST_P(WizardSessionEndTest, SignalWhileIdleEndsWithZero) {
   EXPECT_EQ(exitCode_, 0);
 }
 
+TEST_P(WizardSessionEndTest, SignalWithTheFailureMessageOpenEndsWithZero) {
+  TForm1* form = Create();
+  Prepare("/nothing", "");
+  form->HTTPGetUpdate->SetURL("http://127.0.0.1:1/download/parvelVV.exe");  // refused
+  bool endedInTheBox = false;
+  kx::headless::SetMessageBoxUser([&](HWND) {
+    ::raise(GetParam());
+    for (int i = 0; i < 200 && !ended_; ++i) {
+      kx::WaitForMessageOr([this] { return ended_; }, 100);
+      kx::headless::Tick(0);
+    }
+    endedInTheBox = ended_;
+  });
+  form->Button1Click(form->Button1);
+  kx::headless::SetMessageBoxUser(nullptr);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_TRUE(endedInTheBox) << "the box's own loop ends the session";
+  EXPECT_EQ(exitCode_, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, WizardSessionEndTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) {
                            return std::string(info.param == SIGTERM  ? "SIGTERM"
