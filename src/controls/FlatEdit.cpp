@@ -1271,6 +1271,10 @@ void TCustomFlatEdit::Paint() {
 
 void TCustomFlatEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
+    case CM_DEACTIVATE:
+      // The window went to the back: a key after the user's return begins anew.
+      FCommandCenter.CancelPending();
+      break;
     case WM_NCCALCSIZE: {
       auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(m.LParam);
       if (p) {

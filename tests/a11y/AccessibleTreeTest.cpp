@@ -17,6 +17,7 @@
 #include "controls/HTMLLabel.h"
 #include "framework/controls/Accessible.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/MessageDialog.h"
 #include "framework/controls/StdCtrls.h"
 #include "httpget/HTTPGet.h"
 #include "marquee/Marquee.h"
@@ -75,6 +76,8 @@ class AccessibleTest : public ::testing::Test {
     Application->CreateForm(form_);
     form_->Show();
     kx::headless::Tick(0);
+    // The cases look at what follows the window's opening (its first focus is heard too).
+    gEvents.clear();
     // Nothing is refused or fetched outside this machine.
     form_->HTTPGetUpdate->SetURL("http://127.0.0.1:1/download/parvelVV.exe");
     return form_;
@@ -322,6 +325,49 @@ TEST_F(AccessibleTest, DialogOfTextAndButtonsIsAnAlert) {
   edit->SetParent(box);
   EXPECT_EQ(a->GetRole(), Role::Dialog);
   delete box;
+}
+
+// The wizard's failure message, as a screen reader meets it: an alert with the whole text
+// and its OK button, the focus on that button, and the button pressed through its action.
+TEST_F(AccessibleTest, FailureMessageIsAnAlertWithItsTextAndItsButton) {
+  Create();
+  const kx::wizard::TWizardTexts& texts = kx::wizard::Texts(false);
+  bool seen = false;
+  int answer = 0;
+  kx::headless::SetMessageBoxUser([&](HWND box) {
+    seen = true;
+    Node* root = ApplicationAccessible();
+    Node* alert = nullptr;
+    for (int i = 0; i < root->GetChildCount(); ++i)
+      if (root->GetChild(i) && root->GetChild(i)->GetRole() == Role::Alert)
+        alert = root->GetChild(i);
+    ASSERT_NE(alert, nullptr) << "no alert among the application's windows";
+    EXPECT_EQ(alert->GetName(), texts.failureTitle);
+    EXPECT_TRUE(alert->GetStates() & kx::a11y::kModal);
+    EXPECT_TRUE(alert->GetStates() & kx::a11y::kShowing);
+    ASSERT_EQ(alert->GetChildCount(), 2);
+    Node* text = alert->GetChild(0);
+    Node* ok = alert->GetChild(1);
+    EXPECT_EQ(text->GetRole(), Role::Label);
+    EXPECT_EQ(text->GetName(), texts.failureText);
+    EXPECT_EQ(ok->GetRole(), Role::PushButton);
+    EXPECT_EQ(ok->GetName(), u"OK");
+    EXPECT_TRUE(ok->GetStates() & kx::a11y::kFocused);
+    EXPECT_TRUE(ok->GetStates() & kx::a11y::kDefault);
+    EXPECT_GE(CountEvents("focus", ok), 1) << "the focus is announced on the box's button";
+    EXPECT_GE(CountEvents("child-added", root), 1);
+    ASSERT_TRUE(ok->DoAction(0));
+    kx::headless::Tick(20);
+    answer = static_cast<TMessageDialog*>(TWinControl::FindControl(box))->Answer();
+  });
+  ASSERT_TRUE(form_->Button1->Accessible()->DoAction(0));
+  kx::headless::Tick(20);
+  kx::headless::SetMessageBoxUser(nullptr);
+  ASSERT_TRUE(seen) << "no failure message";
+  EXPECT_EQ(answer, IDOK) << "the OK button's action ended the box";
+  EXPECT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  for (int i = 0; i < ApplicationAccessible()->GetChildCount(); ++i)
+    EXPECT_NE(ApplicationAccessible()->GetChild(i)->GetRole(), Role::Alert) << "the alert stays";
 }
 
 // --- The text interfaces as the AT-SPI bridge calls them ------------------------------------

@@ -8,8 +8,10 @@ frame, the labels, the link, the labelled field, the button), types CUSTOMER int
 field through EditableText, tries hostile offsets and a 1 MB text on it, presses the
 button through Action and waits for the failure alert.
 
-Exit codes: 0 all checks passed; 1 a check failed; 3 everything but the alert passed and
-no alert appeared in the tree (the message box is not one of the program's own windows).
+The failure alert must be in the tree: named by its caption, with its text as a label and
+its OK button focused; the button is pressed through Action and the alert goes.
+
+Exit codes: 0 all checks passed; 1 a check failed.
 """
 import sys
 import time
@@ -191,18 +193,32 @@ def main():
             alert = next(iter(by_role(walk(app), Atspi.Role.ALERT)), None)
         except GLib.Error:
             alert = None  # the program is busy in a dialog of the platform
-    if alert is None:
-        print("atspi_client: no alert in the tree", file=sys.stderr)
-        sys.exit(3)
+    check(alert is not None, "no alert in the tree after the button was pressed through Action")
     check(alert.get_name() == EXPECT["alert"], "alert named %r" % alert.get_name())
+    check(alert.get_state_set().contains(Atspi.StateType.MODAL), "alert not modal")
     inner = walk(alert)
     texts = [n.get_name() for n in by_role(inner, Atspi.Role.LABEL)]
     check(any("customer" in t.lower() for t in texts), "alert text: %r" % texts)
     ok = by_role(inner, Atspi.Role.PUSH_BUTTON)
-    check(len(ok) >= 1, "alert without a button")
-    print("atspi_client: alert '%s': %r" % (alert.get_name(), texts))
+    check(len(ok) == 1 and ok[0].get_name() == "OK",
+          "alert buttons: %r" % [b.get_name() for b in ok])
+    check(action_names(ok[0]) == ["click"], "alert button actions %r" % action_names(ok[0]))
+    end = time.monotonic() + 5
+    while time.monotonic() < end and not ok[0].get_state_set().contains(Atspi.StateType.FOCUSED):
+        pump(0.2)
+    check(ok[0].get_state_set().contains(Atspi.StateType.FOCUSED), "the alert's OK not focused")
+    print("atspi_client: alert '%s': %r, OK focused" % (alert.get_name(), texts))
     check(ok[0].get_action_iface().do_action(0), "alert button refused")
-    pump(1.0)
+    end = time.monotonic() + 10
+    gone = False
+    while time.monotonic() < end and not gone:
+        pump(0.3)
+        try:
+            gone = not by_role(walk(app), Atspi.Role.ALERT)
+        except GLib.Error:
+            gone = False
+    check(gone, "the alert stayed after its OK was pressed through Action")
+    print("atspi_client: OK pressed through Action, the alert is gone")
     print("atspi_client: all checks passed")
     return 0
 

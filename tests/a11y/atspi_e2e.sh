@@ -3,7 +3,7 @@
 # accessibility bus launcher, the program on an Xvfb of its own in the end-to-end world
 # (tests/e2e/e2e_env.sh), and an AT-SPI client (atspi_client.py) that reads the tree,
 # types a customer number through EditableText, presses the button through Action and
-# waits for the failure alert.
+# finds the failure alert, reads it and presses its OK button through Action.
 #
 #   atspi_e2e.sh KESTRIX SETTINGS_TOOL ARTIFACT_DIR
 #
@@ -58,19 +58,7 @@ start_wizard en en_US.UTF-8
 rc=0
 /usr/bin/python3 "$here/atspi_client.py" "$app_pid" 0000-0000 || rc=$?
 import -window root "$artifacts/atspi-e2e.png" 2>/dev/null || true
-case $rc in
-  0) ;;
-  3)
-    # The failure message is a window of the platform's own, outside the program's tree:
-    # it must be there all the same.
-    box=$(timeout 10 xdotool search --sync --name "^Download failed$" 2>/dev/null | head -n 1) ||
-      true
-    [ -n "$box" ] || fail "no failure message after the button was pressed through Action"
-    echo "atspi_e2e: NOTE: the failure message is a platform message box, not in the tree"
-    xdotool key --window "$box" Return
-    ;;
-  *) fail "the AT-SPI client found a fault (exit $rc)" ;;
-esac
+[ "$rc" -eq 0 ] || fail "the AT-SPI client found a fault (exit $rc)"
 alive || fail "the program ended"
 wait_for 10 opened_has "$SIGNUP_EN" || fail "the link's action opened: $(cat "$work/opened.txt")"
 
@@ -85,8 +73,16 @@ wait_for 10 opened_has "$SIGNUP_EN" || fail "Space on the link opened: $(cat "$w
 sleep 0.3
 [ "$(grep -c . "$work/opened.txt")" -eq 1 ] || fail "Space opened $(grep -c . "$work/opened.txt") pages"
 echo "atspi_e2e: keyboard: Shift+Tab reaches the link, Space opens the page once"
+
+# ---- The end of the session with the alert open and the bridge running --------------------
+click $button_x $button_y
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Download failed\$" 2>/dev/null |
+  head -n 1) || true
+[ -n "$box" ] || fail "no failure message after the second attempt"
 kill -TERM "$app_pid"
+timeout 5 tail --pid="$app_pid" -f /dev/null || fail "SIGTERM with the alert open: still running"
 rc=0
 wait "$app_pid" || rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc after closing the window"
+[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM with the alert open"
+echo "atspi_e2e: SIGTERM with the alert open: exit 0"
 echo "atspi_e2e: all checks passed"

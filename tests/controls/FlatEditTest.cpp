@@ -635,6 +635,22 @@ TEST_F(FlatEditTest, APendingBindingIsClearedWhenTheFocusLeaves) {
   ExpectState(u"578", 3, 0);
 }
 
+// The display tells only the window that it lost the activation (another program's window
+// came to the front); the focused field hears nothing of its own, yet a binding begun before
+// must not complete with a key typed after the user comes back.
+TEST_F(FlatEditTest, APendingBindingIsClearedWhenTheWindowIsDeactivated) {
+  Focus();
+  hl::PressKey('K', hl::kCtrl);
+  ASSERT_TRUE(edit->CommandCenter()->PendingFirstKey());
+  TCustomForm* form = GetParentForm(edit);
+  SendMessageW(form->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_FALSE(edit->CommandCenter()->PendingFirstKey());
+  SendMessageW(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  ASSERT_TRUE(edit->Focused());
+  hl::PressKey('5');
+  ExpectState(u"5", 1, 0);
+}
+
 TEST_F(FlatEditTest, DeadKeysCompose) {
   Focus();
   SendMessageW(edit->Handle(), WM_DEADCHAR, u'^', 0);

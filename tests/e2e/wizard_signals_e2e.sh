@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program and the end of the session: SIGTERM, SIGINT and SIGHUP end it with exit
-# code 0, while it is idle and while a download runs; a download cut short starts no
-# installer. In the end-to-end world of e2e_env.sh, with a slow download server.
+# code 0, while it is idle, while a download runs and while the failure message is open; a
+# download cut short starts no installer. In the end-to-end world of e2e_env.sh, with a slow
+# download server.
 #
 #   wizard_signals_e2e.sh KESTRIX SETTINGS_TOOL
 #
@@ -52,5 +53,18 @@ for signal in TERM INT; do
   size=$(stat -c %s "$work/tmp/parvelVV.exe")
   [ "$size" -lt "$E2E_FILE_BYTES" ] || fail "download-$signal: the transfer ran to its end"
   echo "wizard_signals_e2e: SIG$signal during a download ($size bytes in): stopped, no installer, exit 0"
+done
+# The failure message open: the box's own loop ends the program too, promptly and with 0.
+for signal in TERM INT HUP; do
+  start_wizard "box-$signal" en_US.UTF-8
+  click $field_x $field_y
+  xdotool type --delay 30 "0000-0000"
+  click $button_x $button_y
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name "^Download failed\$" 2>/dev/null |
+    head -n 1) || true
+  [ -n "$box" ] || fail "box-$signal: no failure message"
+  kill -"$signal" "$app_pid"
+  ends_with_zero "box-$signal" 5
+  echo "wizard_signals_e2e: SIG$signal with the failure message open: exit 0"
 done
 echo "wizard_signals_e2e: all checks passed"

@@ -407,6 +407,26 @@ TEST_P(WizardSessionEndTest, SignalWhileIdleEndsWithZero) {
   EXPECT_EQ(exitCode_, 0);
 }
 
+TEST_P(WizardSessionEndTest, SignalWithTheFailureMessageOpenEndsWithZero) {
+  TForm1* form = Create();
+  Prepare("/nothing", "");
+  form->HTTPGetUpdate->SetURL("http://127.0.0.1:1/download/parvelVV.exe");  // refused
+  bool endedInTheBox = false;
+  kx::headless::SetMessageBoxUser([&](HWND) {
+    ::raise(GetParam());
+    for (int i = 0; i < 200 && !ended_; ++i) {
+      kx::WaitForMessageOr([this] { return ended_; }, 100);
+      kx::headless::Tick(0);
+    }
+    endedInTheBox = ended_;
+  });
+  form->Button1Click(form->Button1);
+  kx::headless::SetMessageBoxUser(nullptr);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_TRUE(endedInTheBox) << "the box's own loop ends the session";
+  EXPECT_EQ(exitCode_, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, WizardSessionEndTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) {
                            return std::string(info.param == SIGTERM  ? "SIGTERM"
@@ -477,6 +497,32 @@ INSTANTIATE_TEST_SUITE_P(Windows, WizardPictureTest,
                              if (c == '-') c = '_';
                            return name;
                          });
+
+// The failure message as the wizard's refused download shows it, against its reference
+// picture in each language: the icon, the wrapped text, the OK button in its band.
+class FailureBoxPictureTest : public WizardTest,
+                              public ::testing::WithParamInterface<WindowPicture> {};
+
+TEST_P(FailureBoxPictureTest, BoxMatchesItsReferencePicture) {
+  SetSystemLanguage(GetParam().locale);
+  TForm1* form = Create();
+  Prepare("/nothing", "");
+  form->HTTPGetUpdate->SetURL("http://127.0.0.1:1/download/parvelVV.exe");  // refused
+  kx::Image shot;
+  kx::headless::SetMessageBoxUser([&](HWND box) { shot = kx::headless::ScreenshotOf(box); });
+  form->Button1Click(form->Button1);
+  kx::headless::SetMessageBoxUser(nullptr);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  ASSERT_GT(shot.width, 0) << "the box was not on screen";
+  SaveTestImage(shot, std::string("failure-box-") + GetParam().name);
+  EXPECT_TRUE(MatchesReferenceImage(
+      shot, std::string(KX_TEST_SOURCE_DIR "/reference/failure-box-") + GetParam().name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FailureBoxPictureTest,
+                         ::testing::Values(WindowPicture{"en", "en_US.UTF-8", false},
+                                           WindowPicture{"de", "de_DE.UTF-8", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The component tree of the window's layout description, as read (before the form's
 // creation handler sets the texts of the language): class, name and the stored properties

@@ -312,12 +312,12 @@ bool StartAccessibility() {
 // Notifications
 
 namespace {
-// The control's node if a client may know it: made already, or made now while the bridge
-// runs.
+// The control's node if a client may know it: made already, or made now while somebody
+// listens.
 TAccessible* Known(TControl* control, bool make) {
   if (!control) return nullptr;
   if (TAccessible* a = control->AccessibleIfMade()) return a;
-  return make && kx::a11y::Running() ? control->Accessible() : nullptr;
+  return make && kx::a11y::Listening() ? control->Accessible() : nullptr;
 }
 
 void UpdateBusy(TControl* control) {

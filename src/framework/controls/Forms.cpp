@@ -195,6 +195,9 @@ void TCustomForm::Activate() {
 
 void TCustomForm::Deactivate() {
   FActive = false;
+  // The focused control keeps the focus through a deactivation and hears no focus loss;
+  // it is told so that it can drop what a following key would have completed.
+  if (FActiveControl && !FActiveControl->IsDestroying()) FActiveControl->Perform(CM_DEACTIVATE);
   AccessibleWindowActivated(this, false);
   FOnDeactivate(this);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/controls/Accessible.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
@@ -226,6 +227,20 @@ std::vector<TUnicodeString> WrapMessageText(std::u16string_view text, int maxWid
 }
 
 // ---------------------------------------------------------------------------------------
+// What a screen reader finds of the box: an alert named by the caption, whose message area
+// is a label holding the whole text (as given, not as wrapped), then the buttons.
+class TMessageBodyAccessible : public TAccessible {
+ public:
+  TMessageBodyAccessible(TControl* body, const TUnicodeString* text)
+      : TAccessible(body), FText(text) {
+    SetRole(kx::a11y::Role::Label);
+  }
+  std::u16string GetName() override { return *FText; }
+
+ private:
+  const TUnicodeString* FText;  // the dialog's, which outlives its body
+};
+
 // The message area: white, with the icon and the lines of text.
 class TMessageBody : public TGraphicControl {
  public:
@@ -252,6 +267,10 @@ class TMessageBody : public TGraphicControl {
       c->TextOut(FDialog->FTextRect.left, y, line);
       y += lineHeight;
     }
+  }
+
+  TAccessible* CreateAccessible() override {
+    return new TMessageBodyAccessible(this, &FDialog->FText);
   }
 
  private:
@@ -369,6 +388,13 @@ void TMessageDialog::Arrange() {
   left = std::clamp(left, 0, std::max(0, screenW - clientW));
   top = std::clamp(top, 0, std::max(0, screenH - clientH));
   SetBounds(left, top, clientW, clientH);
+}
+
+TAccessible* TMessageDialog::CreateAccessible() {
+  // An alert whatever its buttons: what it says interrupts the user.
+  auto* a = new TAccessible(this);
+  a->SetRole(kx::a11y::Role::Alert);
+  return a;
 }
 
 void TMessageDialog::CreateParams(TCreateParams& params) {

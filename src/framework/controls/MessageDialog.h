@@ -53,6 +53,7 @@ class TMessageDialog : public TForm {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  TAccessible* CreateAccessible() override;
   void WndProc(TMessage& message) override;
 
  private:

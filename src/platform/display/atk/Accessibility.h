@@ -112,6 +112,8 @@ class Node {
 bool Start(Node* application);
 void Stop();
 bool Running();
+// Whether events are heard: the bridge runs, or a test observes them in its place.
+bool Listening();
 
 // Events. They are sent only for nodes a client has seen (a focus event makes the node
 // known); without a running bridge they cost a test and return.

@@ -854,6 +854,10 @@ const char* StateName(State state) {
 }
 }  // namespace
 
+bool Listening() {
+  return gRunning || gObserver != nullptr;
+}
+
 void SetEventObserverForTesting(EventObserver observer) {
   gObserver = observer;
 }
