@@ -104,8 +104,9 @@ echo "desktop_e2e: wizard ${ww}x${wh}+${wx}+${wy}, box ${bw}x${bh}+${bx}+${by}"
   fail "the box is not centred over the wizard"
 # Both windows carry the application's icon (64 x 64) for the task bar and the switcher.
 for w in "$wid" "$box"; do
-  xprop -id "$w" _NET_WM_ICON | head -c 200 | grep -Eq 'Icon \(64 x 64\)|= 64, 64,' ||
-    fail "window $w has no application icon: $(xprop -id "$w" _NET_WM_ICON | head -c 100)"
+  icon=$(xprop -id "$w" _NET_WM_ICON 2>&1) || true
+  grep -Eq 'Icon \(64 x 64\)|= 64, 64,' <<<"${icon:0:200}" ||
+    fail "window $w has no application icon: ${icon:0:100}"
 done
 # Transient for the wizard, modal, above it.
 xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$wid")" ||

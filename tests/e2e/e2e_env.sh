@@ -160,7 +160,12 @@ start_wizard() {  # start_wizard NAME PROCESS_LANG
   wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) ||
     true
   if [ -z "$wid" ]; then
-    alive && echo "$1: the program runs, $(ps -o stat=,etime= -p "$app_pid")" >&2
+    if alive; then
+      echo "$1: the program runs, $(ps -o stat=,etime= -p "$app_pid")" >&2
+      # Where it waits, for the log of a failed run.
+      command -v gdb >/dev/null &&
+        timeout 30 gdb -p "$app_pid" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(#|Thread)' | head -n 60 >&2
+    fi
     fail "$1: no window"
   fi
   sleep 0.5  # the first frame
