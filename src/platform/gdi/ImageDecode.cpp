@@ -108,7 +108,7 @@ void ReadGif(std::string_view b, PictureHeader& h) {
       at += 1;  // the code size
       skipSubBlocks();
     } else {
-      break;  // not a block the decoder reads past either
+      ++at;  // the decoder skips a byte that starts no block, looking for the next one
     }
   }
   h.withinLimits = true;
