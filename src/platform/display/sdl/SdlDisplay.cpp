@@ -299,13 +299,7 @@ class SdlBackend : public Backend {
   }
 
   bool GetClipboardText(std::string* utf8) override {
-    Touch();
-    if (!SDL_HasClipboardText()) return false;
-    char* t = SDL_GetClipboardText();
-    if (!t) return false;
-    *utf8 = t;
-    SDL_free(t);
-    return true;
+    return TakeSdlText(SDL_HasClipboardText, SDL_GetClipboardText, utf8);
   }
 
   bool HasClipboardText() override {
@@ -319,9 +313,14 @@ class SdlBackend : public Backend {
   }
 
   bool GetPrimarySelectionText(std::string* utf8) override {
+    return TakeSdlText(SDL_HasPrimarySelectionText, SDL_GetPrimarySelectionText, utf8);
+  }
+
+  // The clipboard's or the primary selection's text, through SDL's pair of calls for it.
+  bool TakeSdlText(SDL_bool (*has)(), char* (*get)(), std::string* utf8) {
     Touch();
-    if (!SDL_HasPrimarySelectionText()) return false;
-    char* t = SDL_GetPrimarySelectionText();
+    if (!has()) return false;
+    char* t = get();
     if (!t) return false;
     *utf8 = t;
     SDL_free(t);
