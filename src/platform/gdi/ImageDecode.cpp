@@ -108,7 +108,10 @@ void ReadGif(std::string_view b, PictureHeader& h) {
       at += 1;  // the code size
       skipSubBlocks();
     } else {
-      ++at;  // the decoder skips a byte that starts no block, looking for the next one
+      // A byte that starts no block: the decoder would skip on, but its frame handling
+      // past such bytes is not to be trusted with hostile input; a well-formed file has
+      // none, so the picture is refused.
+      return;
     }
   }
   h.withinLimits = true;
