@@ -65,7 +65,14 @@ wait_for 10 opened_has "$SIGNUP_EN" || fail "the link's action opened: $(cat "$w
 # ---- The link by keyboard in the real window: Shift+Tab from the field, then Space --------
 : >"$work/opened.txt"
 click $field_x $field_y
-xdotool key --window "$wid" shift+Tab
+sleep 0.3  # the click reaches the field before the keys
+# Shift is held on its own first: a combined shift+Tab right after a click can reach the
+# window before the server has the modifier down, and then acts as a plain Tab.
+xdotool keydown --window "$wid" shift
+sleep 0.1
+xdotool key --window "$wid" Tab
+sleep 0.1
+xdotool keyup --window "$wid" shift
 sleep 0.3
 import -window "$wid" "$artifacts/atspi-e2e-link-focused.png" 2>/dev/null || true
 xdotool key --window "$wid" space
