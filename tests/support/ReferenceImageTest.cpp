@@ -45,10 +45,16 @@ class ReferenceImageTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("KX_UPDATE_REFERENCES");
     fs::remove_all(dir_);
-    for (const char* name : {"case-actual.png", "case-diff.png", "none-actual.png"})
-      fs::remove(ArtifactPath(name));
+    for (const std::string& stem : {Stem(), Stem() + "-none"})
+      for (const char* suffix : {"-actual.png", "-diff.png"})
+        fs::remove(ArtifactPath(stem + suffix));
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // The pictures a mismatch leaves are named after the reference, and the artifacts folder
+  // is shared by tests running side by side: each test's reference carries its own name.
+  static std::string Stem() { return "reference-" + CurrentTestName(); }
+  std::string Reference() const { return Path(Stem() + ".png"); }
+  std::string Missing() const { return Path(Stem() + "-none.png"); }
 
   fs::path dir_;
 };
@@ -90,42 +96,42 @@ TEST_F(ReferenceImageTest, DifferencesAreMeasuredByLargestAndSumOfChannels) {
 
 TEST_F(ReferenceImageTest, AntiAliasingPassesAWrongPictureFailsAndIsWrittenOut) {
   const kx::Image reference = Gradient(64, 32);
-  ASSERT_TRUE(WriteCompactPng(reference, Path("case.png")));
+  ASSERT_TRUE(WriteCompactPng(reference, Reference()));
 
   kx::Image edge = reference;  // a few edge pixels a little off
   for (int i = 0; i < 6; ++i)
     edge.pixels[size_t(i) * 97] ^= 0x0000000Fu;
-  EXPECT_TRUE(MatchesReferenceImage(edge, Path("case.png")));
-  EXPECT_FALSE(fs::exists(ArtifactPath("case-actual.png"))) << "nothing left for a pass";
+  EXPECT_TRUE(MatchesReferenceImage(edge, Reference()));
+  EXPECT_FALSE(fs::exists(ArtifactPath(Stem() + "-actual.png"))) << "nothing left for a pass";
 
   kx::Image wrong = reference;  // a line of another colour
   for (int x = 0; x < 64; ++x)
     wrong.pixels[size_t(10) * 64 + size_t(x)] = 0xFFFF0000u;
-  const ::testing::AssertionResult r = MatchesReferenceImage(wrong, Path("case.png"));
+  const ::testing::AssertionResult r = MatchesReferenceImage(wrong, Reference());
   ASSERT_FALSE(r);
   const std::string message = r.message();
-  for (const char* name : {"case-actual.png", "case-diff.png"}) {
-    SCOPED_TRACE(name);
-    const std::string written = ArtifactPath(name);
+  for (const char* suffix : {"-actual.png", "-diff.png"}) {
+    SCOPED_TRACE(suffix);
+    const std::string written = ArtifactPath(Stem() + suffix);
     EXPECT_NE(message.find(written), std::string::npos) << message;
     EXPECT_TRUE(fs::exists(written)) << written;
     fs::remove(written);
   }
 
-  EXPECT_FALSE(MatchesReferenceImage(Solid(64, 33, 0xFF000000u), Path("case.png")));
-  const ::testing::AssertionResult missing = MatchesReferenceImage(wrong, Path("none.png"));
+  EXPECT_FALSE(MatchesReferenceImage(Solid(64, 33, 0xFF000000u), Reference()));
+  const ::testing::AssertionResult missing = MatchesReferenceImage(wrong, Missing());
   ASSERT_FALSE(missing);
   EXPECT_NE(std::string(missing.message()).find("KX_UPDATE_REFERENCES=1"), std::string::npos);
 }
 
 TEST_F(ReferenceImageTest, UpdateSwitchRewritesTheReference) {
   const kx::Image now = Gradient(20, 20);
-  ASSERT_TRUE(WriteCompactPng(Solid(20, 20, 0xFFFFFFFFu), Path("case.png")));
-  ASSERT_FALSE(MatchesReferenceImage(now, Path("case.png")));
+  ASSERT_TRUE(WriteCompactPng(Solid(20, 20, 0xFFFFFFFFu), Reference()));
+  ASSERT_FALSE(MatchesReferenceImage(now, Reference()));
   setenv("KX_UPDATE_REFERENCES", "1", 1);
-  EXPECT_TRUE(MatchesReferenceImage(now, Path("case.png")));
+  EXPECT_TRUE(MatchesReferenceImage(now, Reference()));
   unsetenv("KX_UPDATE_REFERENCES");
-  EXPECT_TRUE(MatchesReferenceImage(now, Path("case.png")));
+  EXPECT_TRUE(MatchesReferenceImage(now, Reference()));
 }
 
 }  // namespace
