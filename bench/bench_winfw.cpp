@@ -1,10 +1,13 @@
 // A full repaint of a 445 x 592 form with ten controls, presented on the headless display.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Register.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/core/Streaming.h"
 #include "platform/display/Headless.h"
 #include "platform/user/User.h"
 
@@ -67,6 +70,43 @@ void BM_FullRepaint(benchmark::State& state) {
   kx::headless::Tick(0);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// A layout description of N labels and N panels read into a form: the reader's time must
+// grow linearly with the number of components.
+std::string ManyComponents(int n) {
+  std::string text = "object Form1: TForm\n  Caption = 'many'\n";
+  for (int i = 0; i < n; ++i) {
+    const std::string id = std::to_string(i);
+    text += "  object Panel" + id + ": TPanel\n    Left = " + id +
+            "\n    Top = 8\n    Width = 40\n    Height = 20\n"
+            "    Caption = 'item '#252' " +
+            id + "'\n    object Label" + id +
+            ": TLabel\n      Left = 2\n      Top = 2\n      Caption = 'x'\n    end\n  end\n";
+  }
+  return text + "end\n";
+}
+
+void BM_ReadLayout(benchmark::State& state) {
+  kx::headless::Start();
+  RegisterFrameworkClasses();
+  const std::string text = ManyComponents(int(state.range(0)));
+  for (auto _ : state) {
+    auto* form = new TForm(nullptr);
+    TLayoutError err;
+    if (!ReadComponentText(text, form, &err)) state.SkipWithError(err.message.c_str());
+    state.PauseTiming();
+    delete form;
+    kx::headless::Tick(0);
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ReadLayout)
+    ->RangeMultiplier(4)
+    ->Range(64, 4096)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "framework/core/TypInfo.h"
 
@@ -103,7 +104,9 @@ bool TComponent::SetName(std::string name) {
     TComponent* other = owner_->FindComponent(name);
     if (other && other != this) return false;
   }
+  if (owner_) owner_->UnindexName(this);
   name_ = std::move(name);
+  if (owner_) owner_->IndexName(this);
   return true;
 }
 
@@ -121,9 +124,39 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (TComponent* c : components_)
-    if (kx::SameText(c->name_, name)) return c;
-  return nullptr;
+  auto it = names_.find(NameKey(name));
+  return it == names_.end() ? nullptr : it->second;
+}
+
+std::string TComponent::NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& ch : key)
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  return key;
+}
+
+void TComponent::IndexName(TComponent* c) {
+  if (!c->name_.empty()) names_.emplace(NameKey(c->name_), c);
+}
+
+void TComponent::UnindexName(TComponent* c) {
+  if (c->name_.empty()) return;
+  auto it = names_.find(NameKey(c->name_));
+  if (it != names_.end() && it->second == c) names_.erase(it);
+}
+
+// The list, the name index and the listener count change together.
+void TComponent::Adopt(TComponent* c) {
+  components_.push_back(c);
+  c->owner_ = this;
+  IndexName(c);
+  if (c->hearsInsertions_) ++insertionListeners_;
+}
+
+void TComponent::Release(TComponent* c) {
+  UnindexName(c);
+  if (c->hearsInsertions_) --insertionListeners_;
+  c->owner_ = nullptr;
 }
 
 bool TComponent::InsertComponent(TComponent* c) {
@@ -133,8 +166,7 @@ bool TComponent::InsertComponent(TComponent* c) {
   if (c->owner_ == this) return true;
   if (!c->name_.empty() && FindComponent(c->name_)) return false;
   if (c->owner_) c->owner_->RemoveComponent(c);
-  components_.push_back(c);
-  c->owner_ = this;
+  Adopt(c);
   Notification(c, opInsert);
   return true;
 }
@@ -142,9 +174,10 @@ bool TComponent::InsertComponent(TComponent* c) {
 void TComponent::RemoveComponent(TComponent* c) {
   if (!c || c->owner_ != this) return;
   Notification(c, opRemove);
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) components_.erase(it);
-  c->owner_ = nullptr;
+  // Usually the newest component goes first: search from the end.
+  auto it = std::find(components_.rbegin(), components_.rend(), c);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
+  Release(c);
 }
 
 void TComponent::DestroyComponents() {
@@ -152,9 +185,15 @@ void TComponent::DestroyComponents() {
     TComponent* c = components_.back();
     // Detached first, so its destructor does not come back to this list.
     components_.pop_back();
-    c->owner_ = nullptr;
+    Release(c);
     delete c;
   }
+}
+
+void TComponent::HearSiblingInsertions() {
+  if (hearsInsertions_) return;
+  hearsInsertions_ = true;
+  if (owner_) ++owner_->insertionListeners_;
 }
 
 void TComponent::FreeNotification(TComponent* other) {
@@ -179,11 +218,13 @@ void TComponent::RemoveNotify(TComponent* other) {
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
+  if (operation == opInsert && insertionListeners_ == 0) return;
   // Owned components may come and go while they hear the news: walk by index, from the end.
   for (size_t i = components_.size(); i > 0; --i) {
     if (i > components_.size()) continue;
     TComponent* c = components_[i - 1];
-    if (c != component) c->Notification(component, operation);
+    if (c != component && (operation == opRemove || c->hearsInsertions_))
+      c->Notification(component, operation);
   }
 }
 

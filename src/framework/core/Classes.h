@@ -5,14 +5,17 @@
 // Free notification: a component that refers to another one asks for FreeNotification and
 // hears Notification(other, opRemove) before the other goes away; the base Notification
 // then forgets the pair. Notification also spreads through ownership: an owner's base
-// Notification passes every insert and removal on to the components it owns, so siblings
-// hear of each other. Overrides of Notification must call the base.
+// Notification passes every removal on to the components it owns, so a component hears of
+// a sibling going away. An insertion is heard by the new owner and passed on only to the
+// owned components that asked for it with HearSiblingInsertions: a form of thousands of
+// components then reads in linear time. Overrides of Notification must call the base.
 #pragma once
 
 #include <any>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,7 +84,8 @@ class TComponent : public TPersistent {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const;  // nullptr outside 0..ComponentCount()-1
   int ComponentIndex() const;               // position in the owner's list, -1 without owner
-  // An owned component by name, case-insensitive; nullptr for "" or no match.
+  // An owned component by name, case-insensitive; nullptr for "" or no match. Owned names
+  // are indexed: a lookup does not walk the list.
   TComponent* FindComponent(std::string_view name) const;
   // Moves `c` into this component's list (from its previous owner, if any). Refused (false)
   // when its name is taken here or when `c` is this component or one of its owners.
@@ -119,9 +123,14 @@ class TComponent : public TPersistent {
   const std::any* FindMethod(const std::string& name) const;
 
   // Called for this component's own insertions into and removals from other components'
-  // lists, for every component owned by this one, and for free-notification peers. The
-  // base forgets a removed peer and passes the news on to the owned components.
+  // lists, for the removal of every component owned by this one (and for its insertion,
+  // see HearSiblingInsertions), and for free-notification peers. The base forgets a removed
+  // peer and passes the news on to the owned components.
   virtual void Notification(TComponent* component, TOperation operation);
+
+  // From now on this component also hears Notification(sibling, opInsert) whenever its
+  // owner (present or future) gains a component.
+  void HearSiblingInsertions();
 
  protected:
   // Sets csDestroying; a derived destructor may call it first so that overrides running
@@ -131,10 +140,18 @@ class TComponent : public TPersistent {
  private:
   friend class TComponentAccess;
   void RemoveNotify(TComponent* other);
+  static std::string NameKey(std::string_view name);
+  void IndexName(TComponent* c);
+  void UnindexName(TComponent* c);
+  void Adopt(TComponent* c);
+  void Release(TComponent* c);
 
   TComponent* owner_ = nullptr;
   std::string name_;
   std::vector<TComponent*> components_;
+  std::unordered_map<std::string, TComponent*> names_;  // owned names, lower-cased ASCII
+  int insertionListeners_ = 0;  // owned components that hear of their siblings' insertion
+  bool hearsInsertions_ = false;
   std::vector<TComponent*> freeNotifies_;
   std::vector<std::pair<std::string, std::any>> methods_;
   TComponentState state_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestClasses.h"
 
 namespace {
@@ -127,14 +129,53 @@ TEST(FreeNotification, OverrideWithoutBaseCallCannotLoop) {
   EXPECT_EQ(rude.calls, 1);
 }
 
-TEST(Notification, SiblingsHearOfEachOtherThroughTheOwner) {
+TEST(Notification, SiblingsHearOfARemovalAlwaysAndOfAnInsertionWhenTheyAsked) {
   TComponent root(nullptr);
   auto* listener = new TListener(&root);
+  auto* quiet = new TListener(&root);
+  listener->HearSiblingInsertions();
   auto* c = new TTestControl(&root);
+  const std::pair<TComponent*, TOperation> inserted(c, opInsert);
   ASSERT_FALSE(listener->heard.empty());
-  EXPECT_EQ(listener->heard.back(), std::make_pair(static_cast<TComponent*>(c), opInsert));
+  EXPECT_EQ(listener->heard.back(), inserted);
+  EXPECT_TRUE(std::find(quiet->heard.begin(), quiet->heard.end(), inserted) == quiet->heard.end());
   delete c;
   EXPECT_EQ(listener->Removals(c), 1);
+  EXPECT_EQ(quiet->Removals(c), 1);
+
+  // The wish moves with the component: under a new owner it hears that owner's insertions,
+  // and the old owner no longer passes them on.
+  TComponent other(nullptr);
+  other.InsertComponent(listener);
+  listener->heard.clear();
+  auto* d = new TTestControl(&other);
+  new TTestControl(&root);
+  ASSERT_EQ(listener->heard.size(), 1u);
+  EXPECT_EQ(listener->heard.back(), std::make_pair(static_cast<TComponent*>(d), opInsert));
+}
+
+TEST(Naming, TheNameIndexFollowsRenamesMovesAndDeletions) {
+  TComponent root(nullptr), other(nullptr);
+  auto* a = new TTestControl(&root);
+  ASSERT_TRUE(a->SetName("Alpha"));
+  EXPECT_EQ(root.FindComponent("ALPHA"), a);
+  ASSERT_TRUE(a->SetName("Beta"));
+  EXPECT_EQ(root.FindComponent("alpha"), nullptr);
+  EXPECT_EQ(root.FindComponent("beta"), a);
+  auto* b = new TTestControl(&root);
+  EXPECT_FALSE(b->SetName("BETA"));
+  EXPECT_TRUE(b->SetName("Alpha"));  // free again since the rename
+  other.InsertComponent(a);
+  EXPECT_EQ(root.FindComponent("Beta"), nullptr);
+  EXPECT_EQ(other.FindComponent("Beta"), a);
+  EXPECT_TRUE(b->SetName("Beta"));
+  EXPECT_FALSE(root.InsertComponent(a)) << "its name is taken in root now";
+  delete b;
+  EXPECT_EQ(root.FindComponent("Beta"), nullptr);
+  EXPECT_TRUE(root.InsertComponent(a));
+  EXPECT_TRUE(a->SetName(""));
+  EXPECT_EQ(root.FindComponent("Beta"), nullptr);
+  EXPECT_EQ(root.FindComponent(""), nullptr);
 }
 
 TEST(Loading, LoadedClearsTheLoadingState) {
