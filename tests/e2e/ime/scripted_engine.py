@@ -15,10 +15,13 @@ and makes it the global engine. It writes into LOG_DIR:
     cursor.log one line "x y w h" per cursor location the client sends (where the
                candidate window goes, in screen pixels)
     events.log what it saw and did: keys, focus, pre-edits, commits, cancels
+    answers.log with KX_IME_ANSWER_AFTER_MS set: the wall-clock time (seconds) at which
+               each deferred answer went out
 """
 
 import os
 import sys
+import time
 
 import gi
 
@@ -38,6 +41,24 @@ ROWS = {
 }
 
 log_dir = sys.argv[1] if len(sys.argv) > 1 else "."
+
+
+# KX_IME_ANSWER_AFTER_MS: the pre-edits and commits go out this long after the key's
+# reply, as from an engine that looks its answers up asynchronously.
+answer_after_ms = int(os.environ.get("KX_IME_ANSWER_AFTER_MS", "0"))
+
+
+def later(send):
+    if answer_after_ms <= 0:
+        send()
+        return
+
+    def go():
+        send()
+        log("answers.log", "%.6f" % time.time())
+        return False
+
+    GLib.timeout_add(answer_after_ms, go)
 
 
 def log(name, line):
@@ -67,15 +88,15 @@ class ScriptedEngine(IBus.Engine):
         cursor = self.cursor + len(self.pending)
         t = IBus.Text.new_from_string(text)
         t.append_attribute(IBus.AttrType.UNDERLINE, IBus.AttrUnderline.SINGLE, 0, len(text))
-        self.update_preedit_text(t, cursor, bool(text))
+        later(lambda: self.update_preedit_text(t, cursor, bool(text)))
         log("events.log", "preedit %s %d" % (text, cursor))
 
     def end(self, what, commit):
         text = self.kana[: self.cursor] + self.pending + self.kana[self.cursor :]
         self.kana, self.pending, self.cursor = "", "", 0
-        self.update_preedit_text(IBus.Text.new_from_string(""), 0, False)
+        later(lambda: self.update_preedit_text(IBus.Text.new_from_string(""), 0, False))
         if commit:
-            self.commit_text(IBus.Text.new_from_string(text))
+            later(lambda: self.commit_text(IBus.Text.new_from_string(text)))
         log("events.log", "%s %s" % (what, text))
 
     def do_process_key_event(self, keyval, keycode, state):
