@@ -802,8 +802,26 @@ void TCustomFlatEdit::MouseLeave() {
 // ---------------------------------------------------------------------------------------
 // Focus
 
+void TCustomFlatEdit::SetPreedit(const TUnicodeString& text, int cursor) {
+  const bool was = !FPreedit.empty();
+  FPreedit = text;
+  FPreeditCursor = std::clamp(cursor, 0, int(FPreedit.size()));
+  // The system caret gives way to the pre-edit's own cursor.
+  if (FHasCaret && HandleAllocated() && was != !FPreedit.empty()) {
+    if (FPreedit.empty())
+      ShowCaret(Handle());
+    else
+      HideCaret(Handle());
+  }
+  Invalidate();
+}
+
 void TCustomFlatEdit::DoEnter() {
   CreateEditCaret();
+  // The composition is the window's, not the field's: a pre-edit still open when the focus
+  // comes here is shown here (and its commit lands here).
+  const kx::Composition c = kx::GetComposition();
+  SetPreedit(c.text, c.cursor);
   if (FAutoSelect && !FMouseFocusing) {
     const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
     FEdit.SelectAll();
@@ -815,6 +833,9 @@ void TCustomFlatEdit::DoEnter() {
 }
 
 void TCustomFlatEdit::DoExit() {
+  // The pre-edit goes with the focus; whatever becomes of it, this field no longer shows it.
+  FPreedit.clear();
+  FPreeditCursor = 0;
   if (FHasCaret) {
     DestroyCaret();
     FHasCaret = false;
@@ -1393,17 +1414,10 @@ void TCustomFlatEdit::WndProc(TMessage& m) {
     case WM_IME_ENDCOMPOSITION: {
       // Only the picture changes: the text, undo and OnChange see the committed characters.
       const kx::Composition c = kx::GetComposition();
-      const bool was = !FPreedit.empty();
-      FPreedit = m.Msg == WM_IME_ENDCOMPOSITION ? TUnicodeString() : c.text;
-      FPreeditCursor = std::clamp(c.cursor, 0, int(FPreedit.size()));
-      // The system caret gives way to the pre-edit's own cursor.
-      if (FHasCaret && HandleAllocated() && was != !FPreedit.empty()) {
-        if (FPreedit.empty())
-          ShowCaret(Handle());
-        else
-          HideCaret(Handle());
-      }
-      Invalidate();
+      if (m.Msg == WM_IME_ENDCOMPOSITION)
+        SetPreedit(TUnicodeString(), 0);
+      else
+        SetPreedit(c.text, c.cursor);
       return;
     }
     case WM_MOUSEWHEEL:

@@ -253,6 +253,8 @@ class TCustomFlatEdit : public TThemedControl {
   void ScrollCaretIntoView();
   void UpdateCaret();
   void CreateEditCaret();
+  // Shows `text` as the pre-edit (empty: none), the caret giving way to its cursor.
+  void SetPreedit(const TUnicodeString& text, int cursor);
   void FrameChanged();
   void SetFrameColor(TColor& field, TColor v);
   template <class V>

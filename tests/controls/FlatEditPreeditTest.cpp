@@ -131,5 +131,67 @@ TEST_F(FlatEditPreeditTest, TheCursorOfTheInputMethodMovesWithinThePreedit) {
   EXPECT_GT(atEnd, atStart + 10);
 }
 
+// The composition belongs to the window, not to one field: when the focus moves on while
+// it is open, the field it leaves keeps nothing of it, and a field shows the pre-edit that
+// is open when the focus comes to it.
+class FlatEditPreeditFocusTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    Load(std::string(kField) +
+         "  object FlatEdit2: TFlatEdit\n"
+         "    Left = 126\n"
+         "    Top = 360\n"
+         "    Width = 193\n"
+         "    Height = 24\n"
+         "    Flat = True\n"
+         "    ThemeMode = ttmNone\n"
+         "    UseCustomScrollBars = False\n"
+         "  end\n");
+    first = Find<TFlatEdit>("FlatEdit1");
+    second = Find<TFlatEdit>("FlatEdit2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ShowForm();
+    hl::Click(130, 326);
+    ASSERT_TRUE(first->Focused());
+    hl::TypeText(u"ab");
+    empty = InkBox(Shot(), kSecondArea, kWhite);
+    typed = InkBox(Shot(), kFieldArea, kWhite);
+  }
+  static constexpr RECT kSecondArea{128, 362, 317, 382};
+
+  TFlatEdit* first = nullptr;
+  TFlatEdit* second = nullptr;
+  RECT empty{}, typed{};
+};
+
+TEST_F(FlatEditPreeditFocusTest, APreeditEndedElsewhereIsNotShownWhenTheFocusComesBack) {
+  hl::Compose(u"xyz", 3);
+  hl::Click(130, 372);
+  ASSERT_TRUE(second->Focused());
+  hl::Compose(u"", 0);  // ended while the other field had the focus
+  hl::Click(300, 326);
+  ASSERT_TRUE(first->Focused());
+  const RECT back = InkBox(Shot(), kFieldArea, kWhite);
+  Save(Shot(), "flatedit_preedit_after_focus");
+  EXPECT_LE(back.right, typed.right + 2) << "the ended pre-edit is drawn again";
+  EXPECT_EQ(first->Text(), u"ab");
+}
+
+TEST_F(FlatEditPreeditFocusTest, TheFieldTheFocusComesToShowsTheOpenPreedit) {
+  hl::Compose(u"xyz", 3);
+  hl::Click(130, 372);
+  ASSERT_TRUE(second->Focused());
+  const RECT there = InkBox(Shot(), kSecondArea, kWhite);
+  EXPECT_LT(there.left, there.right) << "the open pre-edit shows in the focused field";
+  EXPECT_FALSE(kx::CaretVisibleNow()) << "the input method's cursor stands in for the caret";
+  const RECT left = InkBox(Shot(), kFieldArea, kWhite);
+  EXPECT_LE(left.right, typed.right + 2) << "the field the focus left shows no pre-edit";
+  hl::TypeText(u"xyz");  // committed where the focus is
+  EXPECT_EQ(second->Text(), u"xyz");
+  EXPECT_EQ(first->Text(), u"ab");
+}
+
 }  // namespace
 }  // namespace kx::test
