@@ -322,9 +322,24 @@ void TCustomFlatEdit::ScrollCaretIntoView() {
   while (FLeftChar < caret.X &&
          L.cum[size_t(caret.X)] - L.cum[size_t(FLeftChar)] > std::max(0, avail - 1))
     ++FLeftChar;
+  // An open pre-edit stands at the caret, the rest of the line right of it: its cursor
+  // shows too, as far as scrolling the text can make room for it.
+  const int head = PreeditWidth(FPreeditCursor), all = PreeditWidth(int(FPreedit.size()));
+  while (FLeftChar < caret.X &&
+         L.cum[size_t(caret.X)] - L.cum[size_t(FLeftChar)] + head > std::max(0, avail - 1))
+    ++FLeftChar;
   // Scroll back while the rest of the line would fit, so no space is wasted on the right.
-  while (FLeftChar > 0 && L.cum[size_t(len)] - L.cum[size_t(FLeftChar - 1)] <= avail - 1)
+  while (FLeftChar > 0 && L.cum[size_t(len)] - L.cum[size_t(FLeftChar - 1)] + all <= avail - 1)
     --FLeftChar;
+}
+
+int TCustomFlatEdit::PreeditWidth(int units) {
+  if (FPreedit.empty() || units <= 0) return 0;
+  PrepareMeasure();
+  SIZE size{};
+  GetTextExtentPoint32W(FMeasure->Canvas()->Handle(), FPreedit.data(),
+                        std::min(units, int(FPreedit.size())), &size);
+  return int(size.cx);
 }
 
 void TCustomFlatEdit::CreateEditCaret() {
@@ -813,6 +828,10 @@ void TCustomFlatEdit::SetPreedit(const TUnicodeString& text, int cursor) {
     else
       HideCaret(Handle());
   }
+  if (HandleAllocated()) {
+    ScrollCaretIntoView();
+    UpdateCaret();  // where the input method puts its candidate window
+  }
   Invalidate();
 }
 
@@ -1259,12 +1278,19 @@ void TCustomFlatEdit::Paint() {
     // The pre-edit at the caret, the rest of the line moved right of it: underlined as
     // input methods show it, with the input method's cursor as a thin bar.
     const TEditPos caret = FEdit.Caret();
-    const int x = PosFromCaret(caret.X, caret.Y).x;
     const int base = BaselineOf(caret.Y);
     SIZE all{}, head{};
     GetTextExtentPoint32W(dc, FPreedit.data(), int(FPreedit.size()), &all);
     GetTextExtentPoint32W(dc, FPreedit.data(), FPreeditCursor, &head);
-    const RECT back{x, base - tm.tmAscent, w, base + tm.tmDescent};
+    // Drawn between the margins; one wider than the field is moved left until its cursor
+    // shows (the committed text before it has scrolled out already).
+    const TRect er = EditRect();
+    const int left = er.left + FLeftMargin, right = er.right - FRightMargin;
+    const int at = PosFromCaret(caret.X, caret.Y).x;
+    const int x = at - std::clamp(at + head.cx + 1 - right, 0, std::max(0, at - left + head.cx));
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, left, er.top, right, er.bottom);
+    const RECT back{x, base - tm.tmAscent, right, base + tm.tmDescent};
     HBRUSH field = CreateSolidBrush(ColorToRGB(EffectiveColor()));
     FillRect(dc, &back, field);
     DeleteObject(field);
@@ -1282,6 +1308,7 @@ void TCustomFlatEdit::Paint() {
     const RECT cursor{x + head.cx, base - tm.tmAscent, x + head.cx + 1, base + tm.tmDescent};
     FillRect(dc, &cursor, ink);
     DeleteObject(ink);
+    RestoreDC(dc, saved);
   }
   SetTextAlign(dc, oldAlign);
   BitBlt(target->Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);

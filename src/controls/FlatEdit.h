@@ -255,6 +255,8 @@ class TCustomFlatEdit : public TThemedControl {
   void CreateEditCaret();
   // Shows `text` as the pre-edit (empty: none), the caret giving way to its cursor.
   void SetPreedit(const TUnicodeString& text, int cursor);
+  // The width of the pre-edit's first `units` UTF-16 units in the field's font.
+  int PreeditWidth(int units);
   void FrameChanged();
   void SetFrameColor(TColor& field, TColor v);
   template <class V>

@@ -131,6 +131,40 @@ TEST_F(FlatEditPreeditTest, TheCursorOfTheInputMethodMovesWithinThePreedit) {
   EXPECT_GT(atEnd, atStart + 10);
 }
 
+TEST_F(FlatEditPreeditTest, ALongPreeditScrollsSoThatItsCursorStaysInTheField) {
+  const std::u16string longText(40, u'm');  // far wider than the field
+  auto cursorColumn = [&](const kx::Image& img) {
+    // The input method's cursor: the rightmost column inked over the text's full height.
+    RECT ink = InkBox(img, kFieldArea, kWhite);
+    int column = -1;
+    for (int x = ink.left; x < ink.right; ++x) {
+      int run = 0;
+      for (int y = ink.top; y < ink.bottom; ++y)
+        run += img.ColorAt(x, y) != kWhite;
+      if (run >= ink.bottom - ink.top - 1) column = x;
+    }
+    return column;
+  };
+  hl::Compose(longText, int(longText.size()));
+  kx::Image img = Shot();
+  Save(img, "flatedit_preedit_long_end");
+  const int atEnd = cursorColumn(img);
+  EXPECT_GE(atEnd, kFieldArea.right - 12) << "the cursor at the end of the pre-edit shows";
+  EXPECT_LT(atEnd, kFieldArea.right) << "inside the field";
+  // Back to the start of the pre-edit: its first characters show again.
+  hl::Compose(longText, 0);
+  img = Shot();
+  Save(img, "flatedit_preedit_long_start");
+  const int atStart = cursorColumn(img);
+  EXPECT_GE(atStart, kFieldArea.left);
+  EXPECT_LT(atStart, kFieldArea.left + 40) << "the cursor at the start of the pre-edit shows";
+  // Cancelled: the field shows its text from the start again.
+  hl::Compose(u"", 0);
+  EXPECT_EQ(edit->Text(), u"ab");
+  const RECT text = InkBox(Shot(), kFieldArea, kWhite);
+  EXPECT_LE(text.left, kFieldArea.left + 3) << "the field scrolled back";
+}
+
 // The composition belongs to the window, not to one field: when the focus moves on while
 // it is open, the field it leaves keeps nothing of it, and a field shows the pre-edit that
 // is open when the focus comes to it.
