@@ -200,6 +200,20 @@ $settled || fail "the field after Escape differs from the committed text in $(fi
 alive || fail "the program ended on the Escape the input method took"
 echo "ime_e2e: Escape cancels the pre-edit"
 
+# ---- A long pre-edit (beyond the 32 bytes of SDL's plain editing event) -------------------
+long=かきくけこさしすせそたちつてとなにぬねのまみむめも
+xdotool type --delay 20 kakikukekosasisusesotatitutetonaninunenomamimumemo
+engine_saw "preedit $long ${#long}" "the long composition"
+shot_changed long cancelled || fail "the long pre-edit is not drawn"
+convert "$work/long.png" -crop "$field_crop" +repage -scale 400% "$artifacts/ime-long.png"
+# All of it arrived (not the first 32 bytes): it fills the field, the text scrolled to
+# show its cursor at the right end.
+right_ink=$(convert "$work/long.png" -crop "40x20+277+316" +repage -colorspace Gray \
+  -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)
+[ "$right_ink" -ge 40 ] || fail "the long pre-edit does not reach the field's right end ($right_ink px)"
+xdotool key Escape
+engine_saw "cancel $long" "Escape"
+
 # ---- The input method's cursor inside the pre-edit; Return commits ------------------------
 xdotool type --delay 60 mome
 engine_saw "preedit もめ 2" "the keys m o m e"
