@@ -214,16 +214,22 @@ right_ink=$(convert "$work/long.png" -crop "40x20+277+316" +repage -colorspace G
 xdotool key Escape
 engine_saw "cancel $long" "Escape"
 
-# ---- The input method's cursor inside the pre-edit; Return commits ------------------------
-xdotool type --delay 60 mome
-engine_saw "preedit もめ 2" "the keys m o m e"
+# ---- BackSpace and the cursor keys edit the pre-edit, not the text; Return commits --------
+xdotool type --delay 60 momeka
+engine_saw "preedit もめか 3" "the keys m o m e k a"
+xdotool key BackSpace  # takes か out of the pre-edit; the text keeps its own か
+engine_saw "preedit もめ 2" "BackSpace"
 shot_changed composed cancelled || fail "the pre-edit もめ is not drawn"
 xdotool key Left
 engine_saw "preedit もめ 1" "Left"
 shot_changed cursor composed 10 || fail "the pre-edit's cursor does not move"
 convert "$work/cursor.png" -crop "$field_crop" +repage -scale 400% "$artifacts/ime-cursor.png"
 commit Return もめ
-sleep 0.5
+shot_changed committed-all cursor 3 || fail "the field does not change when もめ is committed"
+# Keys the input method lets through reach the field once, as without it.
+xdotool type --delay 60 -- -7
+shot_changed typed committed-all || fail "the keys the input method let through typed nothing"
+sleep 0.3
 [ "$(requests)" -eq 0 ] || fail "the Return the input method took also pressed the download button"
 
 # ---- The download host gets exactly the committed text as the user name -------------------
@@ -231,7 +237,7 @@ click $button_x $button_y
 box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Download failed$" 2>/dev/null |
   head -n 1) || true
 [ -n "$box" ] || fail "no failure message box after the download"
-typed=kかもめ
+typed=kかもめ-7
 # nginx writes the bytes of a name beyond ASCII as \xHH.
 logged=$(tail -n 1 "$work/nginx/access.log" | awk '{print $3}')
 user=$(printf '%b' "$logged")
