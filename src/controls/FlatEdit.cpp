@@ -356,8 +356,20 @@ void TCustomFlatEdit::CreateEditCaret() {
 void TCustomFlatEdit::UpdateCaret() {
   if (!FHasCaret) return;
   const TEditPos c = FEdit.Caret();
-  const TPoint p = PosFromCaret(c.X, c.Y);
+  TPoint p = PosFromCaret(c.X, c.Y);
+  // While a pre-edit shows, the hidden caret stands at its cursor: the input method puts
+  // its candidate window there.
+  if (!FPreedit.empty()) p.x = PreeditLeft(p.x) + PreeditWidth(FPreeditCursor);
   ::SetCaretPos(p.x, p.y);
+}
+
+int TCustomFlatEdit::PreeditLeft(int at) {
+  // Drawn at the caret between the margins; one wider than the field is moved left until
+  // its cursor shows (the committed text before it has scrolled out already).
+  const TRect e = EditRect();
+  const int left = e.left + FLeftMargin, right = e.right - FRightMargin;
+  const int head = PreeditWidth(FPreeditCursor);
+  return at - std::clamp(at + head + 1 - right, 0, std::max(0, at - left + head));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1282,12 +1294,9 @@ void TCustomFlatEdit::Paint() {
     SIZE all{}, head{};
     GetTextExtentPoint32W(dc, FPreedit.data(), int(FPreedit.size()), &all);
     GetTextExtentPoint32W(dc, FPreedit.data(), FPreeditCursor, &head);
-    // Drawn between the margins; one wider than the field is moved left until its cursor
-    // shows (the committed text before it has scrolled out already).
     const TRect er = EditRect();
     const int left = er.left + FLeftMargin, right = er.right - FRightMargin;
-    const int at = PosFromCaret(caret.X, caret.Y).x;
-    const int x = at - std::clamp(at + head.cx + 1 - right, 0, std::max(0, at - left + head.cx));
+    const int x = PreeditLeft(PosFromCaret(caret.X, caret.Y).x);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, left, er.top, right, er.bottom);
     const RECT back{x, base - tm.tmAscent, right, base + tm.tmDescent};

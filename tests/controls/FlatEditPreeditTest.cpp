@@ -127,8 +127,14 @@ TEST_F(FlatEditPreeditTest, TheCursorOfTheInputMethodMovesWithinThePreedit) {
     return best;
   };
   const int atStart = cursorColumn(0);
+  POINT caretAtStart{};
+  GetCaretPos(&caretAtStart);
   const int atEnd = cursorColumn(4);
+  POINT caretAtEnd{};
+  GetCaretPos(&caretAtEnd);
   EXPECT_GT(atEnd, atStart + 10);
+  // The hidden caret, where the input method puts its candidate window, goes with it.
+  EXPECT_NEAR(caretAtEnd.x - caretAtStart.x, atEnd - atStart, 2);
 }
 
 TEST_F(FlatEditPreeditTest, ALongPreeditScrollsSoThatItsCursorStaysInTheField) {

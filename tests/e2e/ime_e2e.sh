@@ -167,8 +167,17 @@ engine_saw "preedit もめか 3" "the keys m o m e k a"
 xdotool key BackSpace  # takes か out of the pre-edit; the text keeps its own か
 engine_saw "preedit もめ 2" "BackSpace"
 shot_changed composed cancelled || fail "the pre-edit もめ is not drawn"
+# The candidate window goes with the pre-edit's cursor.
+cursor_right_of() { [ "$(cursor_x)" -gt "$1" ]; }
+wait_for 10 cursor_right_of "$x" ||
+  fail "the candidate window stays at $(cursor_x) while the pre-edit's cursor is right of $x"
+at_end=$(cursor_x)
 xdotool key Left
 engine_saw "preedit もめ 1" "Left"
+cursor_left_of() { [ "$(cursor_x)" -lt "$1" ]; }
+wait_for 10 cursor_left_of "$at_end" ||
+  fail "the candidate window stays at $at_end when the pre-edit's cursor moves left"
+echo "ime_e2e: the candidate window follows the pre-edit's cursor: x $at_end, then $(cursor_x)"
 shot_changed cursor composed 10 || fail "the pre-edit's cursor does not move"
 convert "$work/cursor.png" -crop "$field_crop" +repage -scale 400% "$artifacts/ime-cursor.png"
 commit Return もめ
