@@ -851,8 +851,8 @@ void TCustomFlatEdit::DoEnter() {
   CreateEditCaret();
   // The composition is the window's, not the field's: a pre-edit still open when the focus
   // comes here is shown here (and its commit lands here).
-  const kx::Composition c = kx::GetComposition();
-  SetPreedit(c.text, c.cursor);
+  const kx::Composition open = kx::GetComposition();
+  SetPreedit(open.text, open.cursor);
   if (FAutoSelect && !FMouseFocusing) {
     const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
     FEdit.SelectAll();
