@@ -85,20 +85,28 @@ shot_changed() {
     sleep 0.1
   done
 }
-# commit KEY TEXT: KEY commits the pre-edit TEXT; waits until the candidate window moved
-# right of where it was ($x), inside the field; sets x to its new place.
+# commit KEY TEXT [X]: KEY commits the pre-edit TEXT; waits until the candidate window
+# stands at X (or, without X, right of where it was: $x), inside the field; sets x to its
+# new place.
 commit() {
   local before=$x
   xdotool key "$1"
   engine_saw "commit $2" "$1 commit"
-  wait_for 10 bash -c "[ \"\$(tail -n 1 '$ime/log/cursor.log' | awk '{print \$1}')\" -gt $before ]" ||
-    fail "the candidate window stays at $before after committing $2 ($(cursor_x))"
+  if [ -n "${3:-}" ]; then
+    wait_for 10 cursor_at "$3" ||
+      fail "the candidate window is at $(cursor_x) after committing $2, not at the end $3"
+  else
+    wait_for 10 cursor_right_of "$before" ||
+      fail "the candidate window stays at $before after committing $2 ($(cursor_x))"
+  fi
   read -r cx cy cw ch < <(tail -n 1 "$ime/log/cursor.log")
   in_field "$cx" "$cy" "$cw" "$ch" ||
     fail "after committing $2 the candidate window's place $cx,$cy is not in the field"
   x=$cx
   echo "ime_e2e: $1 committed $2; the candidate window moved from x $before to $x"
 }
+cursor_at() { [ "$(cursor_x)" -eq "$1" ]; }
+cursor_right_of() { [ "$(cursor_x)" -gt "$1" ]; }
 x=$x0
 
 # ---- A pre-edit is drawn at the caret, underlined; committing turns it into text ----------
@@ -124,7 +132,9 @@ xdotool type --delay 60 ka
 engine_saw "preedit か 1" "the keys k a"
 shot_changed preedit committed-k || fail "the composed pre-edit is not drawn"
 convert "$work/preedit.png" -crop "$field_crop" +repage -scale 400% "$artifacts/ime-preedit.png"
+before_kana=$x
 commit space か
+kana=$((x - before_kana))  # the advance of one kana
 shot_changed committed preedit 3 || fail "the field does not change when か is committed"
 
 # ---- Cancelling takes the pre-edit away and leaves the text as it was ---------------------
@@ -168,19 +178,17 @@ xdotool key BackSpace  # takes か out of the pre-edit; the text keeps its own �
 engine_saw "preedit もめ 2" "BackSpace"
 shot_changed composed cancelled || fail "the pre-edit もめ is not drawn"
 # The candidate window goes with the pre-edit's cursor.
-cursor_right_of() { [ "$(cursor_x)" -gt "$1" ]; }
-wait_for 10 cursor_right_of "$x" ||
-  fail "the candidate window stays at $(cursor_x) while the pre-edit's cursor is right of $x"
+wait_for 10 cursor_at $((x + 2 * kana)) ||
+  fail "the candidate window is at $(cursor_x), not at the pre-edit's cursor $((x + 2 * kana))"
 at_end=$(cursor_x)
 xdotool key Left
 engine_saw "preedit もめ 1" "Left"
-cursor_left_of() { [ "$(cursor_x)" -lt "$1" ]; }
-wait_for 10 cursor_left_of "$at_end" ||
-  fail "the candidate window stays at $at_end when the pre-edit's cursor moves left"
+wait_for 10 cursor_at $((x + kana)) ||
+  fail "the candidate window is at $(cursor_x), not at the pre-edit's cursor $((x + kana))"
 echo "ime_e2e: the candidate window follows the pre-edit's cursor: x $at_end, then $(cursor_x)"
 shot_changed cursor composed 10 || fail "the pre-edit's cursor does not move"
 convert "$work/cursor.png" -crop "$field_crop" +repage -scale 400% "$artifacts/ime-cursor.png"
-commit Return もめ
+commit Return もめ $((x + 2 * kana))
 shot_changed committed-all cursor 3 || fail "the field does not change when もめ is committed"
 # Keys the input method lets through reach the field once, as without it.
 xdotool type --delay 60 -- -7
