@@ -322,9 +322,24 @@ void TCustomFlatEdit::ScrollCaretIntoView() {
   while (FLeftChar < caret.X &&
          L.cum[size_t(caret.X)] - L.cum[size_t(FLeftChar)] > std::max(0, avail - 1))
     ++FLeftChar;
+  // An open pre-edit stands at the caret, the rest of the line right of it: its cursor
+  // shows too, as far as scrolling the text can make room for it.
+  const int head = PreeditWidth(FPreeditCursor), all = PreeditWidth(int(FPreedit.size()));
+  while (FLeftChar < caret.X &&
+         L.cum[size_t(caret.X)] - L.cum[size_t(FLeftChar)] + head > std::max(0, avail - 1))
+    ++FLeftChar;
   // Scroll back while the rest of the line would fit, so no space is wasted on the right.
-  while (FLeftChar > 0 && L.cum[size_t(len)] - L.cum[size_t(FLeftChar - 1)] <= avail - 1)
+  while (FLeftChar > 0 && L.cum[size_t(len)] - L.cum[size_t(FLeftChar - 1)] + all <= avail - 1)
     --FLeftChar;
+}
+
+int TCustomFlatEdit::PreeditWidth(int units) {
+  if (FPreedit.empty() || units <= 0) return 0;
+  PrepareMeasure();
+  SIZE size{};
+  GetTextExtentPoint32W(FMeasure->Canvas()->Handle(), FPreedit.data(),
+                        std::min(units, int(FPreedit.size())), &size);
+  return int(size.cx);
 }
 
 void TCustomFlatEdit::CreateEditCaret() {
@@ -341,8 +356,20 @@ void TCustomFlatEdit::CreateEditCaret() {
 void TCustomFlatEdit::UpdateCaret() {
   if (!FHasCaret) return;
   const TEditPos c = FEdit.Caret();
-  const TPoint p = PosFromCaret(c.X, c.Y);
+  TPoint p = PosFromCaret(c.X, c.Y);
+  // While a pre-edit shows, the hidden caret stands at its cursor: the input method puts
+  // its candidate window there.
+  if (!FPreedit.empty()) p.x = PreeditLeft(p.x) + PreeditWidth(FPreeditCursor);
   ::SetCaretPos(p.x, p.y);
+}
+
+int TCustomFlatEdit::PreeditLeft(int at) {
+  // Drawn at the caret between the margins; one wider than the field is moved left until
+  // its cursor shows (the committed text before it has scrolled out already).
+  const TRect e = EditRect();
+  const int left = e.left + FLeftMargin, right = e.right - FRightMargin;
+  const int head = PreeditWidth(FPreeditCursor);
+  return at - std::clamp(at + head + 1 - right, 0, std::max(0, at - left + head));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -802,8 +829,30 @@ void TCustomFlatEdit::MouseLeave() {
 // ---------------------------------------------------------------------------------------
 // Focus
 
+void TCustomFlatEdit::SetPreedit(const TUnicodeString& text, int cursor) {
+  const bool was = !FPreedit.empty();
+  FPreedit = text;
+  FPreeditCursor = std::clamp(cursor, 0, int(FPreedit.size()));
+  // The system caret gives way to the pre-edit's own cursor.
+  if (FHasCaret && HandleAllocated() && was != !FPreedit.empty()) {
+    if (FPreedit.empty())
+      ShowCaret(Handle());
+    else
+      HideCaret(Handle());
+  }
+  if (HandleAllocated()) {
+    ScrollCaretIntoView();
+    UpdateCaret();  // where the input method puts its candidate window
+  }
+  Invalidate();
+}
+
 void TCustomFlatEdit::DoEnter() {
   CreateEditCaret();
+  // The composition is the window's, not the field's: a pre-edit still open when the focus
+  // comes here is shown here (and its commit lands here).
+  const kx::Composition open = kx::GetComposition();
+  SetPreedit(open.text, open.cursor);
   if (FAutoSelect && !FMouseFocusing) {
     const TEditPos c = FEdit.Caret(), a = FEdit.Anchor();
     FEdit.SelectAll();
@@ -815,6 +864,9 @@ void TCustomFlatEdit::DoEnter() {
 }
 
 void TCustomFlatEdit::DoExit() {
+  // The pre-edit goes with the focus; whatever becomes of it, this field no longer shows it.
+  FPreedit.clear();
+  FPreeditCursor = 0;
   if (FHasCaret) {
     DestroyCaret();
     FHasCaret = false;
@@ -1238,12 +1290,16 @@ void TCustomFlatEdit::Paint() {
     // The pre-edit at the caret, the rest of the line moved right of it: underlined as
     // input methods show it, with the input method's cursor as a thin bar.
     const TEditPos caret = FEdit.Caret();
-    const int x = PosFromCaret(caret.X, caret.Y).x;
     const int base = BaselineOf(caret.Y);
     SIZE all{}, head{};
     GetTextExtentPoint32W(dc, FPreedit.data(), int(FPreedit.size()), &all);
     GetTextExtentPoint32W(dc, FPreedit.data(), FPreeditCursor, &head);
-    const RECT back{x, base - tm.tmAscent, w, base + tm.tmDescent};
+    const TRect er = EditRect();
+    const int left = er.left + FLeftMargin, right = er.right - FRightMargin;
+    const int x = PreeditLeft(PosFromCaret(caret.X, caret.Y).x);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, left, er.top, right, er.bottom);
+    const RECT back{x, base - tm.tmAscent, right, base + tm.tmDescent};
     HBRUSH field = CreateSolidBrush(ColorToRGB(EffectiveColor()));
     FillRect(dc, &back, field);
     DeleteObject(field);
@@ -1261,6 +1317,7 @@ void TCustomFlatEdit::Paint() {
     const RECT cursor{x + head.cx, base - tm.tmAscent, x + head.cx + 1, base + tm.tmDescent};
     FillRect(dc, &cursor, ink);
     DeleteObject(ink);
+    RestoreDC(dc, saved);
   }
   SetTextAlign(dc, oldAlign);
   BitBlt(target->Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
@@ -1393,17 +1450,10 @@ void TCustomFlatEdit::WndProc(TMessage& m) {
     case WM_IME_ENDCOMPOSITION: {
       // Only the picture changes: the text, undo and OnChange see the committed characters.
       const kx::Composition c = kx::GetComposition();
-      const bool was = !FPreedit.empty();
-      FPreedit = m.Msg == WM_IME_ENDCOMPOSITION ? TUnicodeString() : c.text;
-      FPreeditCursor = std::clamp(c.cursor, 0, int(FPreedit.size()));
-      // The system caret gives way to the pre-edit's own cursor.
-      if (FHasCaret && HandleAllocated() && was != !FPreedit.empty()) {
-        if (FPreedit.empty())
-          ShowCaret(Handle());
-        else
-          HideCaret(Handle());
-      }
-      Invalidate();
+      if (m.Msg == WM_IME_ENDCOMPOSITION)
+        SetPreedit(TUnicodeString(), 0);
+      else
+        SetPreedit(c.text, c.cursor);
       return;
     }
     case WM_MOUSEWHEEL:

@@ -253,6 +253,12 @@ class TCustomFlatEdit : public TThemedControl {
   void ScrollCaretIntoView();
   void UpdateCaret();
   void CreateEditCaret();
+  // Shows `text` as the pre-edit (empty: none), the caret giving way to its cursor.
+  void SetPreedit(const TUnicodeString& text, int cursor);
+  // The width of the pre-edit's first `units` UTF-16 units in the field's font.
+  int PreeditWidth(int units);
+  // Where the pre-edit starts when the caret is at `at`.
+  int PreeditLeft(int at);
   void FrameChanged();
   void SetFrameColor(TColor& field, TColor v);
   template <class V>

@@ -127,8 +127,110 @@ TEST_F(FlatEditPreeditTest, TheCursorOfTheInputMethodMovesWithinThePreedit) {
     return best;
   };
   const int atStart = cursorColumn(0);
+  POINT caretAtStart{};
+  GetCaretPos(&caretAtStart);
   const int atEnd = cursorColumn(4);
+  POINT caretAtEnd{};
+  GetCaretPos(&caretAtEnd);
   EXPECT_GT(atEnd, atStart + 10);
+  // The hidden caret, where the input method puts its candidate window, goes with it.
+  EXPECT_NEAR(caretAtEnd.x - caretAtStart.x, atEnd - atStart, 2);
+}
+
+TEST_F(FlatEditPreeditTest, ALongPreeditScrollsSoThatItsCursorStaysInTheField) {
+  const std::u16string longText(40, u'm');  // far wider than the field
+  auto cursorColumn = [&](const kx::Image& img) {
+    // The input method's cursor: the rightmost column inked over the text's full height.
+    RECT ink = InkBox(img, kFieldArea, kWhite);
+    int column = -1;
+    for (int x = ink.left; x < ink.right; ++x) {
+      int run = 0;
+      for (int y = ink.top; y < ink.bottom; ++y)
+        run += img.ColorAt(x, y) != kWhite;
+      if (run >= ink.bottom - ink.top - 1) column = x;
+    }
+    return column;
+  };
+  hl::Compose(longText, int(longText.size()));
+  kx::Image img = Shot();
+  Save(img, "flatedit_preedit_long_end");
+  const int atEnd = cursorColumn(img);
+  EXPECT_GE(atEnd, kFieldArea.right - 12) << "the cursor at the end of the pre-edit shows";
+  EXPECT_LT(atEnd, kFieldArea.right) << "inside the field";
+  // Back to the start of the pre-edit: its first characters show again.
+  hl::Compose(longText, 0);
+  img = Shot();
+  Save(img, "flatedit_preedit_long_start");
+  const int atStart = cursorColumn(img);
+  EXPECT_GE(atStart, kFieldArea.left);
+  EXPECT_LT(atStart, kFieldArea.left + 40) << "the cursor at the start of the pre-edit shows";
+  // Cancelled: the field shows its text from the start again.
+  hl::Compose(u"", 0);
+  EXPECT_EQ(edit->Text(), u"ab");
+  const RECT text = InkBox(Shot(), kFieldArea, kWhite);
+  EXPECT_LE(text.left, kFieldArea.left + 3) << "the field scrolled back";
+}
+
+// The composition belongs to the window, not to one field: when the focus moves on while
+// it is open, the field it leaves keeps nothing of it, and a field shows the pre-edit that
+// is open when the focus comes to it.
+class FlatEditPreeditFocusTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    Load(std::string(kField) +
+         "  object FlatEdit2: TFlatEdit\n"
+         "    Left = 126\n"
+         "    Top = 360\n"
+         "    Width = 193\n"
+         "    Height = 24\n"
+         "    Flat = True\n"
+         "    ThemeMode = ttmNone\n"
+         "    UseCustomScrollBars = False\n"
+         "  end\n");
+    first = Find<TFlatEdit>("FlatEdit1");
+    second = Find<TFlatEdit>("FlatEdit2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ShowForm();
+    hl::Click(130, 326);
+    ASSERT_TRUE(first->Focused());
+    hl::TypeText(u"ab");
+    empty = InkBox(Shot(), kSecondArea, kWhite);
+    typed = InkBox(Shot(), kFieldArea, kWhite);
+  }
+  static constexpr RECT kSecondArea{128, 362, 317, 382};
+
+  TFlatEdit* first = nullptr;
+  TFlatEdit* second = nullptr;
+  RECT empty{}, typed{};
+};
+
+TEST_F(FlatEditPreeditFocusTest, APreeditEndedElsewhereIsNotShownWhenTheFocusComesBack) {
+  hl::Compose(u"xyz", 3);
+  hl::Click(130, 372);
+  ASSERT_TRUE(second->Focused());
+  hl::Compose(u"", 0);  // ended while the other field had the focus
+  hl::Click(300, 326);
+  ASSERT_TRUE(first->Focused());
+  const RECT back = InkBox(Shot(), kFieldArea, kWhite);
+  Save(Shot(), "flatedit_preedit_after_focus");
+  EXPECT_LE(back.right, typed.right + 2) << "the ended pre-edit is drawn again";
+  EXPECT_EQ(first->Text(), u"ab");
+}
+
+TEST_F(FlatEditPreeditFocusTest, TheFieldTheFocusComesToShowsTheOpenPreedit) {
+  hl::Compose(u"xyz", 3);
+  hl::Click(130, 372);
+  ASSERT_TRUE(second->Focused());
+  const RECT there = InkBox(Shot(), kSecondArea, kWhite);
+  EXPECT_LT(there.left, there.right) << "the open pre-edit shows in the focused field";
+  EXPECT_FALSE(kx::CaretVisibleNow()) << "the input method's cursor stands in for the caret";
+  const RECT left = InkBox(Shot(), kFieldArea, kWhite);
+  EXPECT_LE(left.right, typed.right + 2) << "the field the focus left shows no pre-edit";
+  hl::TypeText(u"xyz");  // committed where the focus is
+  EXPECT_EQ(second->Text(), u"xyz");
+  EXPECT_EQ(first->Text(), u"ab");
 }
 
 }  // namespace

@@ -534,11 +534,16 @@ class SdlBackend : public Backend {
   //  - focus changes, which SDL's X11 driver holds back for 200 ms and settles on a later
   //    pump: after a pump that found events, one more pump is due this long after;
   //  - an input method's answers, which come over its own D-Bus connection that SDL reads
-  //    only while pumping: while a composition is open it pumps this often.
+  //    only while pumping: while a composition is open it pumps this often. A key the
+  //    input method took (the server sent it, SDL reported no key for it) is usually
+  //    answered within the same pump, but an engine may answer after its reply to the
+  //    key: until that answer comes, for a short while, it pumps more often still.
   // Signals need no pump: the program's own handlers (installed before the display) wake
   // the queue, and a signal SDL did turn into a quit event interrupts the poll.
   static constexpr int kSettleAfterEventsMs = 250;
   static constexpr int kPumpWhileComposingMs = 50;
+  static constexpr int kPumpForImeAnswerMs = 10;
+  static constexpr int kImeAnswerAwaitedMs = 1000;
   // Descriptors of another event source (GLib's, for the accessibility bridge) watched
   // beside the connection.
   static constexpr int kMaxSourceFds = 16;
@@ -570,6 +575,8 @@ class SdlBackend : public Backend {
   int MsToSettle() const {
     Uint64 due = 0;
     if (composing_) due = lastPumpMs_ + kPumpWhileComposingMs;
+    if (keyTakenMs_ && lastPumpMs_ < keyTakenMs_ + kImeAnswerAwaitedMs)
+      due = lastPumpMs_ + kPumpForImeAnswerMs;
     if (settleAtMs_ && (!due || settleAtMs_ < due)) due = settleAtMs_;
     if (!due) return -1;
     const Uint64 now = SDL_GetTicks64();
@@ -631,24 +638,34 @@ class SdlBackend : public Backend {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (e.type == SDL_KEYDOWN) lastKeySym_ = e.key.keysym.sym;
+        if (e.type == SDL_KEYDOWN) {
+          lastKeySym_ = e.key.keysym.sym;
+          keyTakenMs_ = 0;  // the key is ours, not the input method's
+        }
         keyMod_ = e.key.keysym.mod;
         if (UINT vk = VirtualKey(e.key.keysym, serverNumLock_))
           Sink().Key(vk, e.type == SDL_KEYDOWN, Modifiers(e.key.keysym.mod));
         break;
       case SDL_SYSWMEVENT:
-        if (int n = X11Connection::NumLockOfKeyEvent(e.syswm.msg); n >= 0) serverNumLock_ = n;
+        if (int n = X11Connection::NumLockOfKeyEvent(e.syswm.msg); n >= 0) {
+          serverNumLock_ = n;
+          // SDL reports the key right after this event unless an input method takes it.
+          if (X11Connection::IsKeyPress(e.syswm.msg)) keyTakenMs_ = SDL_GetTicks64();
+        }
         break;
       case SDL_TEXTEDITING:
+        keyTakenMs_ = 0;  // the input method answered
         composing_ = e.edit.text[0] != 0;
         Compose(e.edit.text, e.edit.start);
         break;
       case SDL_TEXTEDITING_EXT:
+        keyTakenMs_ = 0;
         composing_ = e.editExt.text && e.editExt.text[0] != 0;
         Compose(e.editExt.text, e.editExt.start);
         SDL_free(e.editExt.text);
         break;
       case SDL_TEXTINPUT:
+        keyTakenMs_ = 0;
         composing_ = false;
         if (TextAllowed(e.text.text)) Sink().Text(kx::Utf8ToUtf16(e.text.text));
         break;
@@ -694,6 +711,7 @@ class SdlBackend : public Backend {
   Uint64 lastPumpMs_ = 0;
   Uint64 settleAtMs_ = 0;   // a pump SDL is owed at this time (0: none)
   bool composing_ = false;  // an input method's composition is open
+  Uint64 keyTakenMs_ = 0;   // when an input method took a key it has not answered yet
   Uint64 lastLookMs_ = 0;
   int wakeFd_ = -1;
   std::atomic<bool> waitOnX11_{false};  // Wake is called from any thread

@@ -63,6 +63,10 @@ int X11Connection::NumLockOfKeyEvent(const SDL_SysWMmsg* msg) {
   return (e.xkey.state & Mod2Mask) ? 1 : 0;  // Mod2 is NumLock's modifier
 }
 
+bool X11Connection::IsKeyPress(const SDL_SysWMmsg* msg) {
+  return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == KeyPress;
+}
+
 void X11Connection::MarkDialog(SDL_Window* window, bool modal) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -34,6 +34,8 @@ class X11Connection {
   // went down or up; -1 for any other event. SDL keeps its own NumLock flag by counting
   // NumLock presses, which goes wrong when presses are synthesised in a burst.
   static int NumLockOfKeyEvent(const SDL_SysWMmsg* msg);
+  // Whether the event of the server (SDL_SYSWMEVENT) is a key going down.
+  static bool IsKeyPress(const SDL_SysWMmsg* msg);
 
   // The X resource database of the display in DISPLAY (the RESOURCE_MANAGER text that
   // xrdb loads); empty without an X server, without libX11 or without resources.
