@@ -119,8 +119,10 @@ EOF
   pids+=($!)
   wait_for 10 bash -c "exec 3<>/dev/tcp/127.0.0.1/80" || fail "nginx did not start"
 
-  # An X display of our own; Xvfb picks a free number and writes it to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # An X display of our own; Xvfb picks a free number and writes it to descriptor 3. It must
+  # not reset when its last client leaves (between two runs of the program): a program
+  # starting during a reset was left without a window xdotool could find.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
@@ -165,6 +167,8 @@ start_wizard() {  # start_wizard NAME PROCESS_LANG
       # Where it waits, for the log of a failed run.
       command -v gdb >/dev/null &&
         timeout 30 gdb -p "$app_pid" -batch -ex 'thread apply all bt' 2>/dev/null | grep -E '^(#|Thread)' | head -n 60 >&2
+      # What the server has: a window that is there but unmapped or unmanaged.
+      xwininfo -root -tree 2>&1 | grep -v '^ *$' | head -n 20 >&2
     fi
     fail "$1: no window"
   fi
