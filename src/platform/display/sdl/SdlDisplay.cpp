@@ -13,10 +13,12 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 
 #include "platform/display/DesktopScale.h"
 #include "platform/display/DisplayBackend.h"
 #include "platform/display/LoopSource.h"
+#include "platform/display/sdl/PixelPresenter.h"
 #include "platform/display/sdl/SdlKeys.h"
 #include "platform/display/sdl/SdlX11.h"
 #include "platform/display/sdl/WindowIcon.h"
@@ -79,8 +81,10 @@ class SdlBackend : public Backend {
   }
 
   ~SdlBackend() override {
-    for (auto& [id, d] : dialogs_)
+    for (auto& [id, d] : dialogs_) {
+      d.presenter.reset();
       SDL_DestroyWindow(d.window);
+    }
     dialogs_.clear();
     if (spare_) SDL_DestroyWindow(spare_);
     CloseWindow();
@@ -103,21 +107,41 @@ class SdlBackend : public Backend {
   // through the back buffer's device scale. Screen coordinates given to and taken from
   // the window system are logical too (on the same grid), so that a dialog centred over
   // the window in logical units lands there on the screen.
+  // Under Wayland the compositor says: windows are sized and pointed at in points (our
+  // logical pixels), and a window's buffer has its output's scale (a whole number here).
   gdi::ScaleGrid Scale() override {
     if (!scaleKnown_) {
-      scale_ = gdi::ScaleGrid::FromFactor(DesktopScale());
       scaleKnown_ = true;
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver && std::strcmp(driver, "wayland") == 0) {
+        const int k = WaylandOutputScale();
+        pointsAreLogical_ = k > 1;
+        scale_ = gdi::ScaleGrid::FromFactor(k);
+      } else {
+        scale_ = gdi::ScaleGrid::FromFactor(DesktopScale());
+      }
     }
     return scale_;
   }
-  int Pixels(int units) { return Scale().ToPixels(units); }
-  int Units(int pixels) { return Scale().ToUnits(pixels); }
+  // Window coordinates as the display takes and gives them, from logical ones and back.
+  int Pixels(int units) { return pointsAreLogical_ ? units : Scale().ToPixels(units); }
+  int Units(int pixels) { return pointsAreLogical_ ? pixels : Scale().ToUnits(pixels); }
+  Uint32 HighDpiFlag() {
+    Scale();
+    return pointsAreLogical_ ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+  }
+  // An area of a back buffer (logical) in its device pixels.
+  SDL_Rect DevicePixels(RECT area) {
+    const gdi::ScaleGrid k = Scale();
+    const int left = k.ToPixels(area.left), top = k.ToPixels(area.top);
+    return SDL_Rect{left, top, k.ToPixels(area.right) - left, k.ToPixels(area.bottom) - top};
+  }
 
   bool OpenWindow(int width, int height, std::u16string_view title) override {
     if (window_) return true;
     window_ = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, Pixels(std::max(width, 1)),
-                               Pixels(std::max(height, 1)), SDL_WINDOW_HIDDEN);
+                               Pixels(std::max(height, 1)), SDL_WINDOW_HIDDEN | HighDpiFlag());
     if (!window_) CannotPresent();  // a program without its window would run unseen
     SetWindowIcon(window_);
     SDL_StartTextInput();
@@ -131,6 +155,7 @@ class SdlBackend : public Backend {
     SDL_StopTextInput();
     waitOnX11_ = false;
     x11_.Detach();
+    presenter_.Reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     lastTarget_ = nullptr;
@@ -173,6 +198,11 @@ class SdlBackend : public Backend {
   void Present(cairo_surface_t* image, RECT area) override {
     if (!window_) return;
     Touch();
+    if (pointsAreLogical_) {
+      if (!presenter_.Present(window_, image, DevicePixels(area))) CannotPresent();
+      if (!firstFrameReported_) ReportFirstFrame();
+      return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) CannotPresent();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -349,13 +379,13 @@ class SdlBackend : public Backend {
       SDL_SetWindowPosition(w, Pixels(r.left), Pixels(r.top));
     } else {
       w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), Pixels(r.left), Pixels(r.top), width,
-                           height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+                           height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR | HighDpiFlag());
       SetWindowIcon(w);
     }
     if (!w) return false;
     if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
     X11Connection::MarkDialog(w, modal);
-    dialogs_[id] = Dialog{w, SDL_GetWindowID(w)};
+    dialogs_[id] = Dialog{w, SDL_GetWindowID(w), nullptr};
     return true;
   }
 
@@ -366,6 +396,7 @@ class SdlBackend : public Backend {
     // The window is hidden and kept for the next box rather than destroyed: a key or
     // click still on its way to it (the release of the Enter that closed it) then finds a
     // window, and the next box opens sooner.
+    it->second.presenter.reset();  // its renderer goes with the box, not with the window
     SDL_HideWindow(it->second.window);
     SDL_SetWindowTitle(it->second.window, "");  // nobody finds the closed box by its title
     if (spare_) SDL_DestroyWindow(spare_);
@@ -423,6 +454,12 @@ class SdlBackend : public Backend {
     Touch();
     Dialog& d = it->second;
     if (!(SDL_GetWindowFlags(d.window) & SDL_WINDOW_SHOWN)) return;
+    if (pointsAreLogical_) {
+      if (!d.presenter) d.presenter = std::make_unique<PixelPresenter>();
+      d.presenter->Present(d.window, image, SDL_Rect{});
+      if (boxAskedNs_) ReportBoxShown();
+      return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(d.window);
     if (!target) return;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -452,6 +489,7 @@ class SdlBackend : public Backend {
   struct Dialog {
     SDL_Window* window = nullptr;
     Uint32 sdlId = 0;
+    std::unique_ptr<PixelPresenter> presenter;  // under Wayland on a scaled output
   };
 
   static long long NowNs() {
@@ -693,7 +731,9 @@ class SdlBackend : public Backend {
 
   SDL_Window* window_ = nullptr;
   gdi::ScaleGrid scale_;
-  bool scaleKnown_ = false;  // the desktop is asked once, when the first window opens
+  bool scaleKnown_ = false;        // the desktop is asked once, when the first window opens
+  bool pointsAreLogical_ = false;  // Wayland on a scaled output: see Scale
+  PixelPresenter presenter_;       // the top-level window's, when pointsAreLogical_
   bool firstFrameReported_ = false;
   X11Connection x11_;
   bool touched_ = true;    // one of our calls may have read events off the connection
