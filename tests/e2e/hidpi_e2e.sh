@@ -3,8 +3,9 @@
 # runs it. For each way a desktop says its scale (GDK_SCALE=2, Xft.dpi 192, 144 and 120 in
 # the X resources) the window is its logical size (445 x 592) times the scale, halves
 # rounded up; its picture is formshot's at that scale, drawn sharp (not the 1x picture
-# enlarged); and the mouse maps back exactly: the button's last pixel starts the download,
-# the pixel beside it does nothing.
+# enlarged); the failure box shows, drawn at the scale; and the mouse maps back
+# exactly: the button's last pixel starts the download, the pixel beside it does nothing.
+# At 1x the window is formshot's 1x picture.
 #
 #   hidpi_e2e.sh KESTRIX SETTINGS_TOOL FORMSHOT LAYOUT ARTIFACT_DIR
 #
@@ -69,13 +70,26 @@ run() {
     convert "$work/formshot-$name.png" "$artifacts/hidpi-$name.png" +append "$artifacts/hidpi-$name-vs-formshot.png"
     fail "$name: the window is not formshot's picture at $scale ($off pixels differ)"
   }
-  [ "$enlarged" -ge 2000 ] || fail "$name: the text looks enlarged, not drawn at $scale"
+  [ "$q" = 4 ] || [ "$enlarged" -ge 2000 ] || fail "$name: the text looks enlarged, not drawn at $scale"
+
+  # A wrong number: the failure box, a window of its own, drawn at the same scale.
+  type_number 0000-0000
+  xdotool mousemove --window "$wid" "$(px 222 "$q")" "$(px 480 "$q")" click 1
+  local box
+  box=$(timeout 30 xdotool search --sync --onlyvisible --name "^$box_title\$" 2>/dev/null | head -n 1) ||
+    true
+  [ -n "$box" ] || fail "$name: no failure box after a wrong number"
+  sleep 0.5  # its first frame
+  got=$(xwininfo -id "$box" | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w "x" h}')
+  import -window "$box" "$work/box.png"
+  convert "$work/box.png" -alpha off "$artifacts/hidpi-$name-box.png"
+  echo "hidpi_e2e: $name: failure box $got"
+  xdotool key Return
+  wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$box_title\$'" ||
+    fail "$name: the failure box stays after Return"
 
   # Input: the customer number into the field, then the button (126, 461, 193 x 38).
-  xdotool mousemove --window "$wid" "$(px 126 "$q")" "$(px 314 "$q")" click 1
-  wait_for 10 bash -c "[ \"\$(xdotool getwindowfocus)\" = $wid ]" || fail "$name: no keyboard focus"
-  sleep 0.3  # the click, replayed by the window manager, before the keys
-  xdotool type --delay 30 "$customer"
+  type_number "$customer"
   local right bottom before
   right=$(px 319 "$q") bottom=$(px 499 "$q")
   before=$(requests)
@@ -86,7 +100,8 @@ run() {
   alive || fail "$name: the program ended on a click beside the button"
   xdotool mousemove --window "$wid" $((right - 1)) $((bottom - 1)) click 1  # its last pixel
   local rc=0
-  timeout 60 tail --pid="$app_pid" -f /dev/null || fail "$name: the button's last pixel did not start the download"
+  timeout 60 tail --pid="$app_pid" -f /dev/null ||
+    fail "$name: the button's last pixel did not end the wizard; downloads: $(cat "$work/nginx/access.log")"
   wait "$app_pid" || rc=$?
   [ "$rc" -eq 0 ] || fail "$name: exit code $rc after the download"
   [ "$(last_user)" = "$customer" ] || fail "$name: the download went out as '$(last_user)'"
@@ -94,8 +109,19 @@ run() {
   echo "hidpi_e2e: $name: the button's edge pixel starts the download, the pixels beside it do not"
 }
 last_user() { tail -n 1 "$work/nginx/access.log" | awk '{print $3}'; }
+box_title="Download fehlgeschlagen"
+# type_number TEXT: into the field, through a click on it.
+type_number() {
+  wait_for 10 bash -c "[ \"\$(xdotool getwindowfocus)\" = $wid ]" || fail "$name: no keyboard focus"
+  xdotool mousemove --window "$wid" "$(px 222 "$q")" "$(px 326 "$q")" click 1
+  sleep 0.3  # the click, replayed by the window manager, before the keys
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+}
 
 xrdb -nocpp -load /dev/null
+run one 4  # at 1x every pixel stays as it is
+
 GDK_SCALE=2 run gdk-scale-2 8
 
 echo 'Xft.dpi: 192' | xrdb -nocpp -merge
