@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/gdi/CairoInterop.h"
@@ -71,8 +72,8 @@ TEST(GridScale, FactorsAreRoundedToAQuarterAndClamped) {
   EXPECT_EQ(ScaleGrid::FromFactor(0.5).Quarters(), 4);
   EXPECT_EQ(ScaleGrid::FromFactor(-3).Quarters(), 4);
   EXPECT_EQ(ScaleGrid::FromFactor(100).Quarters(), 16);
-  EXPECT_EQ(ScaleGrid::FromFactor(0.0 / 0.0).Quarters(), 4);
-  EXPECT_EQ(ScaleGrid::FromFactor(1e300 * 1e300).Quarters(), 16);
+  EXPECT_EQ(ScaleGrid::FromFactor(std::numeric_limits<double>::quiet_NaN()).Quarters(), 4);
+  EXPECT_EQ(ScaleGrid::FromFactor(std::numeric_limits<double>::infinity()).Quarters(), 16);
   EXPECT_EQ(ScaleGrid::FromQuarters(0).Quarters(), 4);
   EXPECT_TRUE(ScaleGrid().IsOne());
   EXPECT_FALSE(ScaleGrid::FromFactor(1.5).IsWhole());
