@@ -9,7 +9,8 @@
 # Then: start_wizard NAME PROCESS_LANG, click X Y, alive, opened_has TEXT, set_system_lang,
 # wait_for SECONDS COMMAND..., fail MESSAGE. Variables: $work, $kestrix (set by the
 # caller), $app_pid, $wid, $customer, HOST, DOWNLOAD_PATH, PASSWORD, SIGNUP_DE, SIGNUP_EN.
-# E2E_FILE_BYTES (300000) sizes the installer; E2E_LIMIT_RATE (none) slows nginx down.
+# E2E_FILE_BYTES (300000) sizes the installer; E2E_LIMIT_RATE (none) slows nginx down;
+# E2E_SCREEN (1024x768x24) is the virtual screen.
 
 e2e_name=e2e
 
@@ -122,7 +123,7 @@ EOF
   # An X display of our own; Xvfb picks a free number and writes it to descriptor 3. It must
   # not reset when its last client leaves (between two runs of the program): a program
   # starting during a reset was left without a window xdotool could find.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"

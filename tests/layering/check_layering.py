@@ -32,6 +32,7 @@ PRIVATE = {
     "platform/user/WindowSystem.h": ["src/platform/user/", "tests/platform/user/"],
     "platform/display/DisplayBackend.h": ["src/platform/display/", "src/platform/user/"],
     "platform/display/sdl/SdlX11.h": ["src/platform/display/sdl/"],
+    "platform/display/sdl/PixelPresenter.h": ["src/platform/display/sdl/"],
     "platform/gdi/FontFace.h": ["src/platform/gdi/"],
     "platform/gdi/GdiObjects.h": ["src/platform/gdi/"],
     "framework/controls/ControlPaint.h": ["src/framework/controls/"],

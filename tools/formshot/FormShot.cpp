@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,20 @@ bool ReadFile(const std::string& path, std::string* out, std::string* error) {
   if (!ok) *error = std::strerror(errno);
   std::fclose(f);
   return ok;
+}
+
+// A scale from 1 to 4 that is a whole number of quarters, written as a plain decimal
+// ("1.5", not "3/2", "1.5x" or "1e0").
+bool ParseScale(const std::string& text, double* scale) {
+  if (text.empty() || text.size() > 8) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
+  double v = 0;  // whatever the process locale's decimal separator is
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 1 || v > 4) return false;
+  if (v * 4 != double(int(v * 4))) return false;
+  *scale = v;
+  return true;
 }
 
 }  // namespace
@@ -232,11 +247,11 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       continue;
     }
     const std::string v = i + 1 < args.size() ? args[++i] : std::string();
-    if (v.empty() || v.size() > 1 || v[0] < '1' || v[0] > '4') {
-      *error = "--scale needs a whole number from 1 to 4, not '" + v + "'";
+    if (!ParseScale(v, &options->scale)) {
+      *error =
+          "--scale needs a number from 1 to 4 in quarters (1, 1.25, 1.5, 2...), not '" + v + "'";
       return false;
     }
-    options->scale = v[0] - '0';
   }
   return ParseScript(script, &options->steps, error);
 }

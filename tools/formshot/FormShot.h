@@ -23,7 +23,7 @@ struct Options {
   std::string layoutPath;
   std::string outPath;
   std::vector<Step> steps;
-  int scale = 1;  // --scale: pixels per logical pixel (1 to 4)
+  double scale = 1;  // --scale: pixels per logical pixel (1 to 4, in quarters)
 };
 
 // Parses "LAYOUT OUT.png [--scale N] [--ticks N] [--type TEXT] [--key NAME] [--click X,Y]

@@ -15,7 +15,8 @@ const char kUsage[] =
     "  Builds the layout description LAYOUT on a headless display, runs the steps in\n"
     "  order (N ticks of 10 ms, typed TEXT, a key such as Tab or Shift+Tab, a click at\n"
     "  client X,Y, the focus to the control NAME) and writes the client area to OUT.png,\n"
-    "  drawn at N pixels per logical pixel (1 to 4; default 1) with --scale.\n"
+    "  drawn at N pixels per logical pixel with --scale (1 to 4 in quarters, such as\n"
+    "  1.5 for a 144 dpi desktop; default 1).\n"
     "Exit status: 0 done, 2 bad arguments or a bad layout or output file, 1 no display.\n";
 
 // --help or -h as an option, not as the value of a step (--type -h types "-h").

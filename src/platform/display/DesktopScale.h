@@ -21,7 +21,11 @@ std::optional<double> ScaleFromGdkScale(const char* value);
 std::optional<double> ScaleFromXResources(std::string_view resources);
 
 // The settings in their order of precedence: GDK_SCALE, then the X resources, then 1.
-// Rounded to a quarter (so 144 dpi is exactly 1.5) and clamped to [kMinScale, kMaxScale].
+// Rounded to a quarter (so 144 dpi is exactly 1.5, 120 dpi 1.25) and clamped to
+// [kMinScale, kMaxScale]. As in GTK, GDK_SCALE sets the window's scale and then stands
+// alone: Xft.dpi is not multiplied in. GTK would still size its text by GDK_DPI_SCALE;
+// this window is one fixed layout whose text must fit the boxes it is laid out in, so
+// text and everything else take one scale and GDK_DPI_SCALE is not read.
 double ChooseScale(const char* gdkScale, std::string_view xResources);
 
 // The scale of this desktop: GDK_SCALE from the environment, the X resources of DISPLAY.

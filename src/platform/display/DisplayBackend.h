@@ -11,6 +11,7 @@
 
 #include "platform/Windows.h"
 #include "platform/display/Display.h"
+#include "platform/gdi/ScaleGrid.h"
 
 namespace kx::display {
 
@@ -66,7 +67,7 @@ class Backend {
   virtual SIZE ScreenSize() = 0;
   // Pixels per logical pixel of every window: the back buffers are this many times
   // larger and drawn at that resolution; window coordinates stay logical.
-  virtual int Scale() { return 1; }
+  virtual gdi::ScaleGrid Scale() { return gdi::ScaleGrid(); }
 
   // The top-level window: opened when it is first shown, closed when it is destroyed.
   virtual bool OpenWindow(int width, int height, std::u16string_view title) = 0;

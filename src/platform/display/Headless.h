@@ -21,11 +21,12 @@ namespace kx::headless {
 
 // InitDisplay(DisplayKind::Headless): the virtual clock on, headless back end active.
 bool Start();
-// The scale windows are drawn at (1 to 4; others are clamped), as a HiDPI desktop's.
-// Applies to back buffers made afterwards: set it before the window is shown. Input and
-// window coordinates stay logical; screenshots are `scale` times larger.
-void SetScale(int scale);
-int Scale();
+// The scale windows are drawn at, as a HiDPI desktop's: 1 to 4 in quarters (1.5 as a
+// 144 dpi desktop); others are rounded to the nearest quarter and clamped. Applies to back
+// buffers made afterwards: set it before the window is shown. Input and window coordinates
+// stay logical; screenshots are `scale` times larger, rounded to whole pixels.
+void SetScale(double scale);
+double Scale();
 
 enum class Button { Left, Right, Middle };
 // Modifier keys held during an injected key; the state GetKeyState reports for

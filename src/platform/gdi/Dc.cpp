@@ -94,12 +94,12 @@ cairo_surface_t* NewImage(int w, int h) {
   return s;
 }
 
-HBITMAP NewBitmap(int w, int h, int scale = 1) {
+HBITMAP NewBitmap(int w, int h, ScaleGrid scale = ScaleGrid()) {
   if (w < 0 || h < 0 || w > kMaxBitmapSide || h > kMaxBitmapSide) return nullptr;
   if (w == 0 || h == 0) w = h = 1;
-  cairo_surface_t* s = NewImage(w * scale, h * scale);
+  cairo_surface_t* s = NewImage(scale.ToPixels(w), scale.ToPixels(h));
   if (!s) return nullptr;
-  if (scale != 1) cairo_surface_set_device_scale(s, scale, scale);
+  if (!scale.IsOne()) cairo_surface_set_device_scale(s, scale.Factor(), scale.Factor());
   auto* b = new BitmapObj();
   b->surface = s;
   Register(b);
@@ -188,9 +188,10 @@ cairo_region_t* DeviceArea(DCObj* dc) {
   cairo_region_t* area;
   cairo_surface_t* s = Surface(dc);
   if (s) {
-    const int k = ScaleOf(s);
-    cairo_rectangle_int_t r{-dc->origin.x, -dc->origin.y, cairo_image_surface_get_width(s) / k,
-                            cairo_image_surface_get_height(s) / k};
+    const ScaleGrid k = ScaleOf(s);
+    cairo_rectangle_int_t r{-dc->origin.x, -dc->origin.y,
+                            k.ToUnits(cairo_image_surface_get_width(s)),
+                            k.ToUnits(cairo_image_surface_get_height(s))};
     area = cairo_region_create_rectangle(&r);
   } else {
     area = cairo_region_create();
@@ -326,12 +327,23 @@ bool Transfer(DCObj* d, int dx, int dy, int dw, int dh, DCObj* s, int sx, int sy
   cairo_surface_t* ds = Surface(d);
   if (!ds) return false;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
-  // The copy runs on pixels: surface units times each surface's scale. Equal scales copy
-  // pixel for pixel; a 1x source on a 2x surface is enlarged.
-  const int kd = ScaleOf(ds);
-  const int ks = s && Surface(s) ? ScaleOf(Surface(s)) : kd;
-  dx *= kd, dy *= kd, dw *= kd, dh *= kd;
-  sx *= ks, sy *= ks, sw *= ks, sh *= ks;
+  // The copy runs on pixels: surface units on each surface's grid. Equal scales copy pixel
+  // for pixel, the source rectangle as many pixels as the destination's (at 1.5x a unit
+  // covers one or two pixels depending on where it lies, and a copy to another place
+  // must not stretch what it copies); a 1x source on a 2x surface is enlarged.
+  const ScaleGrid kd = ScaleOf(ds);
+  const ScaleGrid ks = s && Surface(s) ? ScaleOf(Surface(s)) : kd;
+  if (!kd.IsOne() || !ks.IsOne()) {
+    const int pdx = kd.ToPixels(dx), pdw = kd.ToPixels(dx + dw) - pdx;
+    const int pdy = kd.ToPixels(dy), pdh = kd.ToPixels(dy + dh) - pdy;
+    const int psx = ks.ToPixels(sx), psy = ks.ToPixels(sy);
+    const bool samePixels = kd == ks && dw == sw && dh == sh;
+    const int psw = samePixels ? pdw : ks.ToPixels(sx + sw) - psx;
+    const int psh = samePixels ? pdh : ks.ToPixels(sy + sh) - psy;
+    dx = pdx, dy = pdy, dw = pdw, dh = pdh;
+    sx = psx, sy = psy, sw = psw, sh = psh;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
+  }
   // Normalise the destination; mirroring is carried by the source direction.
   bool flipX = (dw < 0) != (sw < 0);
   bool flipY = (dh < 0) != (sh < 0);
@@ -356,7 +368,8 @@ bool Transfer(DCObj* d, int dx, int dy, int dw, int dh, DCObj* s, int sx, int sy
   PixelAccess px(ds);
   bool identity = adw == asw && adh == ash && !flipX && !flipY;
   for (const RECT& unit : ClipRects(d)) {
-    const RECT c{unit.left * kd, unit.top * kd, unit.right * kd, unit.bottom * kd};
+    const RECT c{kd.ToPixels(unit.left), kd.ToPixels(unit.top), kd.ToPixels(unit.right),
+                 kd.ToPixels(unit.bottom)};
     RECT i = Intersect(c, dr);
     if (IsEmpty(i)) continue;
     for (int y = i.top; y < i.bottom; ++y) {
@@ -560,14 +573,14 @@ POINT DpToLp(const DCObj* dc, POINT p) {
                MulDivRound(p.y - s.vpOrg.y, s.winExt.cy, s.vpExt.cy) + s.winOrg.y};
 }
 
-int ScaleOf(cairo_surface_t* surface) {
-  if (!surface) return 1;
+ScaleGrid ScaleOf(cairo_surface_t* surface) {
+  if (!surface) return ScaleGrid();
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(surface, &sx, &sy);
-  return sx >= 2 ? int(sx) : 1;
+  return ScaleGrid::FromFactor(sx);
 }
 
-int SurfaceScale(const DCObj* dc) {
+ScaleGrid SurfaceScale(const DCObj* dc) {
   return ScaleOf(Surface(const_cast<DCObj*>(dc)));
 }
 
@@ -596,8 +609,8 @@ PixelAccess::PixelAccess(cairo_surface_t* s) : surface(s) {
   width = cairo_image_surface_get_width(s);
   height = cairo_image_surface_get_height(s);
   scale = ScaleOf(s);
-  width /= scale;
-  height /= scale;
+  width = scale.ToUnits(width);
+  height = scale.ToUnits(height);
 }
 
 PixelAccess::~PixelAccess() {
@@ -612,12 +625,13 @@ void FillSurfaceRect(DCObj* dc, const RECT& r, uint32_t pixel) {
     RECT i = Intersect(c, r);
     if (IsEmpty(i)) continue;
     // One row is filled, the others are copied from it: block copies beat element stores.
-    const int k = px.scale;
-    uint32_t* first = px.Row(i.top * k) + i.left * k;
-    size_t n = size_t(i.right - i.left) * size_t(k);
+    const ScaleGrid k = px.scale;
+    const int x0 = k.ToPixels(i.left), y0 = k.ToPixels(i.top), y1 = k.ToPixels(i.bottom);
+    uint32_t* first = px.Row(y0) + x0;
+    size_t n = size_t(k.ToPixels(i.right) - x0);
     std::fill(first, first + n, pixel);
-    for (int y = i.top * k + 1; y < i.bottom * k; ++y)
-      std::memcpy(px.Row(y) + i.left * k, first, n * 4);
+    for (int y = y0 + 1; y < y1; ++y)
+      std::memcpy(px.Row(y) + x0, first, n * 4);
   }
 }
 
@@ -641,11 +655,17 @@ cairo_t* CreateSurfaceContext(DCObj* dc) {
   cairo_surface_mark_dirty(s);
   cairo_t* cr = cairo_create(s);
   const std::vector<RECT>& rects = ClipRects(dc);
+  // The clip lies on the pixel grid of the units (at 1.5x a unit's edge may fall inside a
+  // pixel): a pixel is drawn by the unit it belongs to, never half by its neighbour.
+  const ScaleGrid k = ScaleOf(s);
+  if (!k.IsOne()) cairo_scale(cr, 1 / k.Factor(), 1 / k.Factor());  // in device pixels
   for (const RECT& r : rects) {
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const int x0 = k.ToPixels(r.left), y0 = k.ToPixels(r.top);
+    cairo_rectangle(cr, x0, y0, k.ToPixels(r.right) - x0, k.ToPixels(r.bottom) - y0);
   }
   if (rects.empty()) cairo_rectangle(cr, 0, 0, 0, 0);
   cairo_clip(cr);
+  cairo_identity_matrix(cr);  // back to units: the surface's device scale maps them
   return cr;
 }
 
@@ -756,9 +776,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     case VERTRES: {
       cairo_surface_t* s = dc ? Surface(dc) : nullptr;
       if (!s) return 0;
-      return (index == HORZRES ? cairo_image_surface_get_width(s)
-                               : cairo_image_surface_get_height(s)) /
-             ScaleOf(s);
+      return ScaleOf(s).ToUnits(index == HORZRES ? cairo_image_surface_get_width(s)
+                                                 : cairo_image_surface_get_height(s));
     }
     default:
       return 0;
@@ -1138,7 +1157,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   // Compatible with a scaled surface: drawn at its resolution, so that copying it there
   // is pixel for pixel.
   DCObj* dc = ToDC(hdc);
-  return NewBitmap(width, height, dc ? SurfaceScale(dc) : 1);
+  return NewBitmap(width, height, dc ? SurfaceScale(dc) : ScaleGrid());
 }
 
 HBITMAP CreateBitmap32(int width, int height) {

@@ -301,14 +301,15 @@ FontFace& CurrentFace(DCObj* dc) {
 }
 
 FontFace& DrawFace(DCObj* dc) {
-  const int k = SurfaceScale(dc);
-  if (k == 1) return CurrentFace(dc);
+  const ScaleGrid k = SurfaceScale(dc);
+  if (k.IsOne()) return CurrentFace(dc);
   FontObj* f = dc->cur.font;
   if (!f) f = static_cast<FontObj*>(GetStockObject(DEFAULT_GUI_FONT));
   if (!f->scaledFace || f->scaledFor != k) {
+    // The height scaled and rounded half away from zero (its sign says which height it is).
     LOGFONTW lf = f->lf;
-    lf.lfHeight *= k;
-    lf.lfWidth *= k;
+    lf.lfHeight = LONG(std::lround(lf.lfHeight * k.Factor()));
+    lf.lfWidth = LONG(std::lround(lf.lfWidth * k.Factor()));
     f->scaledFace = FontFace::Get(lf);
     f->scaledFor = k;
   }

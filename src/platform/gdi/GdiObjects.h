@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScaleGrid.h"
 
 namespace kx::gdi {
 
@@ -45,7 +46,7 @@ struct FontObj final : HFONT__ {
   LOGFONTW lf;
   std::shared_ptr<FontFace> face;        // realised on first use
   std::shared_ptr<FontFace> scaledFace;  // at scaledFor x the height, for scaled surfaces
-  int scaledFor = 0;
+  ScaleGrid scaledFor;
 };
 
 struct RegionObj final : HRGN__ {
@@ -110,12 +111,13 @@ void InvalidateClip(DCObj* dc);
 // Logical to device (DC) coordinates, and device to surface.
 POINT LpToDp(const DCObj* dc, POINT p);
 POINT DpToLp(const DCObj* dc, POINT p);
-// Pixels per surface unit: the device scale of the DC's surface (a whole number, 1 for
-// every surface without one). "Surface pixels" elsewhere are surface units: on a 2x
-// surface each is written as 2 x 2 pixels by the pixel primitives below, while text and
-// cairo paths are drawn at the full resolution.
-int SurfaceScale(const DCObj* dc);
-int ScaleOf(cairo_surface_t* surface);
+// Device pixels per surface unit: the device scale of the DC's surface (1 for every
+// surface without one). "Surface pixels" elsewhere are surface units: on a 2x surface each
+// is written as 2 x 2 pixels by the pixel primitives below, on a 1.5x one as the one or
+// two pixels of its cell in the grid, while text and cairo paths are drawn at the full
+// resolution.
+ScaleGrid SurfaceScale(const DCObj* dc);
+ScaleGrid ScaleOf(cairo_surface_t* surface);
 // Logical rectangle to a normalised rectangle in surface pixels.
 RECT LogicalToSurface(const DCObj* dc, const RECT& r);
 inline POINT LogicalToSurface(const DCObj* dc, POINT p) {
@@ -136,19 +138,20 @@ COLORREF ColorOfPixel(uint32_t p);
 struct PixelAccess {
   explicit PixelAccess(cairo_surface_t* s);
   ~PixelAccess();
-  // Row(y) is a row of pixels; width and height are in surface units (pixels / scale).
+  // Row(y) is a row of pixels; width and height are in surface units (whole units only).
   uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride); }
-  // Writes the scale x scale pixels of surface unit (x, y).
+  // Writes the pixels of surface unit (x, y).
   void Put(int x, int y, uint32_t pixel) const {
-    for (int py = y * scale; py < (y + 1) * scale; ++py)
-      std::fill_n(Row(py) + x * scale, scale, pixel);
+    const int x0 = scale.ToPixels(x), n = scale.ToPixels(x + 1) - x0;
+    for (int py = scale.ToPixels(y); py < scale.ToPixels(y + 1); ++py)
+      std::fill_n(Row(py) + x0, n, pixel);
   }
   // The first pixel of surface unit (x, y).
-  uint32_t Get(int x, int y) const { return Row(y * scale)[x * scale]; }
+  uint32_t Get(int x, int y) const { return Row(scale.ToPixels(y))[scale.ToPixels(x)]; }
   cairo_surface_t* surface;
   unsigned char* data = nullptr;
   int stride = 0, width = 0, height = 0;
-  int scale = 1;
+  ScaleGrid scale;
 };
 
 // Fills the intersection of `r` (surface pixels) with the DC's clip.
@@ -188,11 +191,12 @@ void ForEachClippedPixel(DCObj* dc, const RECT& r, Op op) {
     RECT i = Intersect(c, r);
     if (IsEmpty(i)) continue;
     // Every pixel of a unit sees the unit's coordinates: patterns keep their cells.
-    const int k = px.scale;
-    for (int y = i.top * k; y < i.bottom * k; ++y) {
+    const ScaleGrid k = px.scale;
+    for (int y = k.ToPixels(i.top); y < k.ToPixels(i.bottom); ++y) {
       uint32_t* row = px.Row(y);
-      for (int x = i.left * k; x < i.right * k; ++x)
-        op(row[x], x / k, y / k);
+      const int uy = k.ToUnits(y);
+      for (int x = k.ToPixels(i.left); x < k.ToPixels(i.right); ++x)
+        op(row[x], k.ToUnits(x), uy);
     }
   }
 }

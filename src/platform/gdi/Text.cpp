@@ -42,27 +42,27 @@ void DrawGlyphs(DCObj* dc, FontFace& face, const std::vector<char32_t>& cps,
   // On a scaled surface the layout stays in surface units and the glyphs come from the
   // font realised at the scale, each placed at its scaled pen position: sharp text whose
   // lines break and align exactly as at 1x.
-  const int k = px.scale;
+  const ScaleGrid k = px.scale;
   auto toPixels = [k](const RECT& r) {
-    return RECT{r.left * k, r.top * k, r.right * k, r.bottom * k};
+    return RECT{k.ToPixels(r.left), k.ToPixels(r.top), k.ToPixels(r.right), k.ToPixels(r.bottom)};
   };
   std::vector<RECT> pixelClips;
   RECT extraPixels;
-  if (k != 1) {
+  if (!k.IsOne()) {
     for (const RECT& c : unitClips)
       pixelClips.push_back(toPixels(c));
     if (extra) {
       extraPixels = toPixels(*extra);
       extra = &extraPixels;
     }
-    x *= k;
-    baseline *= k;
+    baseline = k.ToPixels(baseline);
   }
-  const std::vector<RECT>& clips = k == 1 ? unitClips : pixelClips;
-  FontFace& drawn = k == 1 ? face : DrawFace(dc);
+  const std::vector<RECT>& clips = k.IsOne() ? unitClips : pixelClips;
+  FontFace& drawn = k.IsOne() ? face : DrawFace(dc);
   uint32_t cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
   uint32_t solid = PixelOf(color);
-  int pen = x;
+  int logicalPen = x;  // surface units
+  int pen = k.ToPixels(x);
   for (size_t i = 0; i < cps.size(); ++i) {
     const Glyph& g = drawn.Rendered(cps[i]);
     if (g.width > 0 && g.height > 0) {
@@ -91,7 +91,8 @@ void DrawGlyphs(DCObj* dc, FontFace& face, const std::vector<char32_t>& cps,
         }
       }
     }
-    pen += advances[i] * k;
+    logicalPen += advances[i];
+    pen = k.ToPixels(logicalPen);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/display/DisplayBackend.h"
 #include "platform/gdi/CairoInterop.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScaleGrid.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/user/User.h"
 #include "platform/user/WindowSystem.h"
@@ -160,17 +161,17 @@ void InvalidateTransparentAbove(Window* w, const cairo_region_t* rootArea) {
 }  // namespace
 
 void EnsureSurface(Window* root) {
-  // A scaled back buffer has `k` pixels per logical pixel; its device scale keeps every
-  // drawing call in logical units.
+  // A scaled back buffer has `k` pixels per logical pixel (its size rounded to whole
+  // pixels); its device scale keeps every drawing call in logical units.
   display::Backend* b = display::ActiveOrNull();
-  const int k = b ? b->Scale() : 1;
-  int w = std::max(1, Width(root->rect)) * k;
-  int h = std::max(1, Height(root->rect)) * k;
+  const gdi::ScaleGrid k = b ? b->Scale() : gdi::ScaleGrid();
+  int w = k.ToPixels(std::max(1, Width(root->rect)));
+  int h = k.ToPixels(std::max(1, Height(root->rect)));
   if (root->surface && cairo_image_surface_get_width(root->surface) == w &&
       cairo_image_surface_get_height(root->surface) == h)
     return;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (k != 1) cairo_surface_set_device_scale(s, k, k);
+  if (!k.IsOne()) cairo_surface_set_device_scale(s, k.Factor(), k.Factor());
   cairo_t* cr = cairo_create(s);
   COLORREF face = kx::SysColor(COLOR_BTNFACE);
   cairo_set_source_rgb(cr, GetRValue(face) / 255.0, GetGValue(face) / 255.0,
@@ -313,10 +314,15 @@ cairo_surface_t* ComposeTopLevel() {
   if (caretOn) {
     cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
     cairo_set_source_rgb(cr, 1, 1, 1);
+    // On the pixel grid the window's units lie on: at 1.5x a caret of one unit is one or
+    // two whole pixels wide, never a half-covered (grey) one.
+    const gdi::ScaleGrid k = gdi::ScaleGrid::FromFactor(sx);
+    cairo_scale(cr, 1 / k.Factor(), 1 / k.Factor());  // in device pixels
     for (int i = 0, n = cairo_region_num_rectangles(caretShape); i < n; ++i) {
       cairo_rectangle_int_t r;
       cairo_region_get_rectangle(caretShape, i, &r);
-      cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+      const int x0 = k.ToPixels(r.x), y0 = k.ToPixels(r.y);
+      cairo_rectangle(cr, x0, y0, k.ToPixels(r.x + r.width) - x0, k.ToPixels(r.y + r.height) - y0);
     }
     cairo_fill(cr);
     cairo_region_destroy(caretShape);

@@ -5,12 +5,14 @@
 // description, src/wizard/Form1.layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "FormShot.h"
 #include "platform/display/Headless.h"
+#include "platform/gdi/ScaleGrid.h"
 #include "support/Artifacts.h"
 #include "support/ReferenceImage.h"
 
@@ -86,29 +88,49 @@ TEST(GalleryTest, TheWizardLayoutRendersAsTheGermanWindow) {
 
 // Draws at a scale for the life of the guard; back to 1x afterwards, whatever happens.
 struct ScaleGuard {
-  explicit ScaleGuard(int scale) { kx::headless::SetScale(scale); }
+  explicit ScaleGuard(double scale) { kx::headless::SetScale(scale); }
   ~ScaleGuard() { kx::headless::SetScale(1); }
 };
 
-// At 2x the window doubles, everything stands where it stands at 1x, and text is drawn at
-// the higher resolution instead of enlarged: a 1x picture enlarged has uniform 2 x 2
-// blocks everywhere, the 2x one has detail inside the blocks along the glyph edges.
-TEST(GalleryTest, TheWizardWindowAt2xIsDrawnSharpAtTheSameLayout) {
-  kx::Image one, two;
+struct ScaleCase {
+  const char* name;
+  double scale;
+};
+
+class WizardAtScale : public ::testing::TestWithParam<ScaleCase> {};
+
+// At a desktop scale the window is its logical size times the scale in whole pixels,
+// everything stands where it stands at 1x, and text is drawn at the higher resolution
+// instead of enlarged. Logical pixel u covers the device pixels of its cell in the grid
+// (k x k at a whole scale k; one or two at 1.5x): a 1x picture enlarged has uniform cells
+// everywhere, the scaled one differs from it along every glyph edge.
+TEST_P(WizardAtScale, IsDrawnSharpAtTheSameLayout) {
+  const ScaleCase& c = GetParam();
+  const kx::gdi::ScaleGrid grid = kx::gdi::ScaleGrid::FromFactor(c.scale);
+  kx::Image one, scaled;
   std::string error;
   const std::string layout = ReadFile(KX_WIZARD_LAYOUT);
   ASSERT_TRUE(kx::formshot::Render(layout, {}, &one, &error)) << error;
   {
-    ScaleGuard scale(2);
-    ASSERT_TRUE(kx::formshot::Render(layout, {}, &two, &error)) << error;
+    ScaleGuard guard(c.scale);
+    ASSERT_TRUE(kx::formshot::Render(layout, {}, &scaled, &error)) << error;
   }
-  kx::test::SaveTestImage(two, "gallery_wizard_2x");
-  ASSERT_EQ(two.width, 2 * one.width);
-  ASSERT_EQ(two.height, 2 * one.height);
-  EXPECT_EQ(two.ColorAt(400, 60), RGB(0, 123, 206)) << "the header band";
-  EXPECT_EQ(two.ColorAt(10, 1160), RGB(254, 249, 211)) << "the bottom note";
+  kx::test::SaveTestImage(scaled, std::string("gallery_wizard_") + c.name);
+  ASSERT_EQ(scaled.width, grid.ToPixels(one.width));
+  ASSERT_EQ(scaled.height, grid.ToPixels(one.height));
+  EXPECT_EQ(scaled.ColorAt(grid.ToPixels(200), grid.ToPixels(30)), RGB(0, 123, 206))
+      << "the header band";
+  EXPECT_EQ(scaled.ColorAt(grid.ToPixels(5), grid.ToPixels(580)), RGB(254, 249, 211))
+      << "the bottom note";
 
-  // Where the 1x picture is flat (a pixel like its 8 neighbours), the 2x block is that
+  // The 1x picture enlarged on the grid.
+  kx::Image enlarged = scaled;
+  for (int y = 0; y < scaled.height; ++y)
+    for (int x = 0; x < scaled.width; ++x)
+      enlarged.pixels[size_t(y) * size_t(scaled.width) + size_t(x)] =
+          one.At(grid.ToUnits(x), grid.ToUnits(y));
+
+  // Where the 1x picture is flat (a pixel like its 8 neighbours), its whole cell is that
   // colour: backgrounds, bands, frames and fields keep their logical places.
   int flat = 0, misplaced = 0;
   for (int y = 1; y + 1 < one.height; ++y) {
@@ -120,32 +142,41 @@ TEST(GalleryTest, TheWizardWindowAt2xIsDrawnSharpAtTheSameLayout) {
           same = one.At(x + dx, y + dy) == p;
       if (!same) continue;
       ++flat;
-      for (int dy = 0; dy < 2; ++dy)
-        for (int dx = 0; dx < 2; ++dx)
-          if (two.At(2 * x + dx, 2 * y + dy) != p) ++misplaced;
+      for (int py = grid.ToPixels(y); py < grid.ToPixels(y + 1); ++py)
+        for (int px = grid.ToPixels(x); px < grid.ToPixels(x + 1); ++px)
+          if (scaled.At(px, py) != p) ++misplaced;
     }
   }
   EXPECT_GT(flat, one.width * one.height / 2);
   EXPECT_EQ(misplaced, 0);
 
-  // Blocks whose four pixels differ: none in an enlarged picture, thousands along the
-  // anti-aliased edges of sharp 2x text.
-  int detailed = 0;
-  for (int y = 0; y < one.height; ++y) {
-    for (int x = 0; x < one.width; ++x) {
-      const uint32_t p = two.At(2 * x, 2 * y);
-      if (two.At(2 * x + 1, 2 * y) != p || two.At(2 * x, 2 * y + 1) != p ||
-          two.At(2 * x + 1, 2 * y + 1) != p)
-        ++detailed;
-    }
+  // Pixels far from the enlarged picture's: none if the text were enlarged, thousands
+  // along the anti-aliased edges of text drawn at the scale.
+  int sharp = 0;
+  for (size_t i = 0; i < scaled.pixels.size(); ++i) {
+    const uint32_t a = scaled.pixels[i], b = enlarged.pixels[i];
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 48) {
+        ++sharp;
+        break;
+      }
   }
-  EXPECT_GT(detailed, 2000);
+  EXPECT_GT(sharp, 2000);
+  if (HasFailure())
+    kx::test::SaveTestImage(enlarged, std::string("gallery_wizard_enlarged_") + c.name);
 
   // The same layout at 1x afterwards is pixel for pixel what it was.
   kx::Image again;
   ASSERT_TRUE(kx::formshot::Render(layout, {}, &again, &error)) << error;
   EXPECT_TRUE(again.pixels == one.pixels);
 }
+
+INSTANTIATE_TEST_SUITE_P(DesktopScales, WizardAtScale,
+                         ::testing::Values(ScaleCase{"1_25x", 1.25}, ScaleCase{"1_5x", 1.5},
+                                           ScaleCase{"2x", 2}, ScaleCase{"3x", 3}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(GalleryTest, BadLayoutsAndArgumentsAreRefusedWithAMessage) {
   struct Case {
@@ -174,7 +205,7 @@ TEST(GalleryTest, BadLayoutsAndArgumentsAreRefusedWithAMessage) {
   EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--key", "NoKey"}, &o, &error));
   EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--click", "3"}, &o, &error));
   EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--bogus", "1"}, &o, &error));
-  for (const char* bad : {"0", "5", "1.5", "x", "22"}) {
+  for (const char* bad : {"0", "5", "1.3", "0.75", "4.25", "1.5x", "1,5", "-2", "x", "22", "nan"}) {
     EXPECT_FALSE(kx::formshot::ParseArguments({"a.txt", "b.png", "--scale", bad}, &o, &error))
         << bad;
     EXPECT_NE(error.find("--scale"), std::string::npos) << bad;
@@ -188,6 +219,13 @@ TEST(GalleryTest, BadLayoutsAndArgumentsAreRefusedWithAMessage) {
     EXPECT_EQ(scaled.scale, 3);
     ASSERT_EQ(scaled.steps.size(), 2u);
     EXPECT_EQ(scaled.steps[0].text, u"--scale") << "a step's value is not an option";
+  }
+  for (const auto& [text, value] :
+       {std::pair{"1", 1.0}, {"1.25", 1.25}, {"1.5", 1.5}, {"1.75", 1.75}, {"4", 4.0}}) {
+    kx::formshot::Options scaled;
+    ASSERT_TRUE(kx::formshot::ParseArguments({"a.txt", "b.png", "--scale", text}, &scaled, &error))
+        << text;
+    EXPECT_EQ(scaled.scale, value) << text;
   }
   ASSERT_TRUE(kx::formshot::ParseArguments({"a.txt", "b.png", "--ticks", "3", "--key", "Shift+Tab",
                                             "--click", "10,20", "--focus", "Edit1", "--type", "ab"},

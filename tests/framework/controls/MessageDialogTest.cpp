@@ -7,6 +7,7 @@
 #include "FrameworkTest.h"
 #include "framework/controls/MessageDialog.h"
 #include "framework/controls/StdCtrls.h"
+#include "platform/gdi/ScaleGrid.h"
 #include "platform/kernel/Kernel.h"
 
 namespace kx::test {
@@ -262,6 +263,53 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"YesNoEnter", MB_YESNO, {VK_RETURN}, IDYES},
         AnswerCase{"YesNoEscapeThenTabSpace", MB_YESNO, {VK_ESCAPE, VK_TAB, VK_SPACE}, IDNO}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a 1.5x desktop the box keeps its logical layout, its picture is that times the scale
+// in whole pixels with its text drawn at the scale, and a click on a button still answers.
+TEST_F(MessageDialogTest, OnAFractionalDesktopScaleTheBoxKeepsItsLayoutAndAnswers) {
+  const kx::gdi::ScaleGrid grid = kx::gdi::ScaleGrid::FromFactor(1.5);
+  RECT atOne{};
+  kx::Image one;
+  ShowForm();
+  Run(kGermanText, MB_OKCANCEL | MB_ICONEXCLAMATION, [&](HWND box) {
+    GetWindowRect(box, &atOne);
+    one = kx::headless::ScreenshotOf(box);
+    POINT p = CentreOf(DialogOf(box)->Buttons(1));
+    kx::headless::ClickIn(box, p.x, p.y);
+  });
+  struct Scale {  // for the boxes opened from here on
+    Scale() { kx::headless::SetScale(1.5); }
+    ~Scale() { kx::headless::SetScale(1); }
+  } scale;
+  RECT r{};
+  kx::Image img;
+  int answer = Run(kGermanText, MB_OKCANCEL | MB_ICONEXCLAMATION, [&](HWND box) {
+    GetWindowRect(box, &r);
+    img = kx::headless::ScreenshotOf(box);
+    POINT p = CentreOf(DialogOf(box)->Buttons(1));
+    kx::headless::ClickIn(box, p.x, p.y);
+  });
+  Artifact(img, "message_box_1_5x");
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_EQ(r.right - r.left, atOne.right - atOne.left);
+  EXPECT_EQ(r.bottom - r.top, atOne.bottom - atOne.top);
+  ASSERT_GT(one.width, 0);
+  EXPECT_EQ(img.height, grid.ToPixels(one.height));
+  // Text drawn at the scale, not the 1x glyphs enlarged on the grid: far from that
+  // enlargement along every glyph edge.
+  ASSERT_EQ(img.width, grid.ToPixels(one.width));
+  int sharp = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint32_t a = img.At(x, y), e = one.At(grid.ToUnits(x), grid.ToUnits(y));
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((e >> shift) & 0xFF)) > 48) {
+          ++sharp;
+          break;
+        }
+    }
+  EXPECT_GT(sharp, 1000);
+}
 
 TEST_F(MessageDialogTest, AClickOnAButtonAnswersAndTheCloseButtonCancels) {
   ShowForm();

@@ -21,7 +21,7 @@ class HeadlessBackend : public Backend {
  public:
   DisplayKind Kind() const override { return DisplayKind::Headless; }
   SIZE ScreenSize() override { return SIZE{1920, 1080}; }
-  int Scale() override { return kx::headless::Scale(); }
+  gdi::ScaleGrid Scale() override { return gdi::ScaleGrid::FromFactor(kx::headless::Scale()); }
   bool OpenWindow(int, int, std::u16string_view) override { return true; }
   void CloseWindow() override {}
   void ShowWindow(bool) override {}
@@ -141,13 +141,13 @@ bool Start() {
 }
 
 namespace {
-int gScale = 1;
+double gScale = 1;
 }  // namespace
 
-void SetScale(int scale) {
-  gScale = std::clamp(scale, 1, 4);
+void SetScale(double scale) {
+  gScale = gdi::ScaleGrid::FromFactor(scale).Factor();
 }
-int Scale() {
+double Scale() {
   return gScale;
 }
 

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 
 #include "platform/display/DesktopScale.h"
 #include "platform/display/DisplayBackend.h"
 #include "platform/display/LoopSource.h"
+#include "platform/display/sdl/PixelPresenter.h"
 #include "platform/display/sdl/SdlKeys.h"
 #include "platform/display/sdl/SdlX11.h"
 #include "platform/display/sdl/WindowIcon.h"
@@ -79,8 +81,10 @@ class SdlBackend : public Backend {
   }
 
   ~SdlBackend() override {
-    for (auto& [id, d] : dialogs_)
+    for (auto& [id, d] : dialogs_) {
+      d.presenter.reset();
       SDL_DestroyWindow(d.window);
+    }
     dialogs_.clear();
     if (spare_) SDL_DestroyWindow(spare_);
     CloseWindow();
@@ -95,23 +99,49 @@ class SdlBackend : public Backend {
   SIZE ScreenSize() override {
     SDL_Rect r;
     if (SDL_GetDisplayBounds(0, &r) != 0) return SIZE{1024, 768};
-    return SIZE{r.w / Scale(), r.h / Scale()};
+    return SIZE{Units(r.w), Units(r.h)};
   }
 
-  // Whole pixels per logical pixel: the desktop's scale, rounded down (a 1.5x desktop
-  // keeps 1x windows rather than blurring them). Screen coordinates given to and taken
-  // from the window system are logical too (screen pixels / scale), so that a dialog
-  // centred over the window in logical units lands there on the screen.
-  int Scale() override {
-    if (scale_ == 0) scale_ = std::max(1, int(DesktopScale()));
+  // Pixels per logical pixel: the desktop's scale in quarters (1.5 on a 144 dpi desktop).
+  // A window is its logical size times the scale, rounded to whole pixels; drawing goes
+  // through the back buffer's device scale. Screen coordinates given to and taken from
+  // the window system are logical too (on the same grid), so that a dialog centred over
+  // the window in logical units lands there on the screen.
+  // Under Wayland the compositor says: windows are sized and pointed at in points (our
+  // logical pixels), and a window's buffer has its output's scale (a whole number here).
+  gdi::ScaleGrid Scale() override {
+    if (!scaleKnown_) {
+      scaleKnown_ = true;
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver && std::strcmp(driver, "wayland") == 0) {
+        const int k = WaylandOutputScale();
+        pointsAreLogical_ = k > 1;
+        scale_ = gdi::ScaleGrid::FromFactor(k);
+      } else {
+        scale_ = gdi::ScaleGrid::FromFactor(DesktopScale());
+      }
+    }
     return scale_;
+  }
+  // Window coordinates as the display takes and gives them, from logical ones and back.
+  int Pixels(int units) { return pointsAreLogical_ ? units : Scale().ToPixels(units); }
+  int Units(int pixels) { return pointsAreLogical_ ? pixels : Scale().ToUnits(pixels); }
+  Uint32 HighDpiFlag() {
+    Scale();
+    return pointsAreLogical_ ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+  }
+  // An area of a back buffer (logical) in its device pixels.
+  SDL_Rect DevicePixels(RECT area) {
+    const gdi::ScaleGrid k = Scale();
+    const int left = k.ToPixels(area.left), top = k.ToPixels(area.top);
+    return SDL_Rect{left, top, k.ToPixels(area.right) - left, k.ToPixels(area.bottom) - top};
   }
 
   bool OpenWindow(int width, int height, std::u16string_view title) override {
     if (window_) return true;
     window_ = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, std::max(width, 1) * Scale(),
-                               std::max(height, 1) * Scale(), SDL_WINDOW_HIDDEN);
+                               SDL_WINDOWPOS_CENTERED, Pixels(std::max(width, 1)),
+                               Pixels(std::max(height, 1)), SDL_WINDOW_HIDDEN | HighDpiFlag());
     if (!window_) CannotPresent();  // a program without its window would run unseen
     SetWindowIcon(window_);
     SDL_StartTextInput();
@@ -125,6 +155,7 @@ class SdlBackend : public Backend {
     SDL_StopTextInput();
     waitOnX11_ = false;
     x11_.Detach();
+    presenter_.Reset();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     lastTarget_ = nullptr;
@@ -146,7 +177,7 @@ class SdlBackend : public Backend {
   void ResizeWindow(int width, int height) override {
     if (!window_) return;
     Touch();
-    SDL_SetWindowSize(window_, std::max(width, 1) * Scale(), std::max(height, 1) * Scale());
+    SDL_SetWindowSize(window_, Pixels(std::max(width, 1)), Pixels(std::max(height, 1)));
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
 
@@ -161,12 +192,17 @@ class SdlBackend : public Backend {
     Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    return POINT{x / Scale(), y / Scale()};
+    return POINT{Units(x), Units(y)};
   }
 
   void Present(cairo_surface_t* image, RECT area) override {
     if (!window_) return;
     Touch();
+    if (pointsAreLogical_) {
+      if (!presenter_.Present(window_, image, DevicePixels(area))) CannotPresent();
+      if (!firstFrameReported_) ReportFirstFrame();
+      return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) CannotPresent();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -176,9 +212,8 @@ class SdlBackend : public Backend {
     if (!src) return;
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
     // A new window surface (first present, resize) is shown whole.
-    const int k = Scale();
-    SDL_Rect r{area.left * k, area.top * k, (area.right - area.left) * k,
-               (area.bottom - area.top) * k};
+    const int left = Pixels(area.left), top = Pixels(area.top);
+    SDL_Rect r{left, top, Pixels(area.right) - left, Pixels(area.bottom) - top};
     if (target != lastTarget_) r = SDL_Rect{0, 0, src->w, src->h};
     lastTarget_ = target;
     SDL_Rect dst = r;
@@ -282,15 +317,17 @@ class SdlBackend : public Backend {
 
   void SetTextInputRect(RECT r) override {
     Touch();
-    const int k = Scale();
-    SDL_Rect s{r.left * k, r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k};
+    const int left = Pixels(r.left), top = Pixels(r.top);
+    SDL_Rect s{left, top, Pixels(r.right) - left, Pixels(r.bottom) - top};
     SDL_SetTextInputRect(&s);
   }
 
   void WarpMouse(int x, int y) override {
     if (!window_) return;
     Touch();
-    SDL_WarpMouseInWindow(window_, x * Scale(), y * Scale());
+    // The middle of the unit's pixels, so that it maps back to the same unit.
+    SDL_WarpMouseInWindow(window_, (Pixels(x) + Pixels(x + 1) - 1) / 2,
+                          (Pixels(y) + Pixels(y + 1) - 1) / 2);
   }
 
   bool SetClipboardText(const std::string& utf8) override {
@@ -330,8 +367,8 @@ class SdlBackend : public Backend {
   bool OpenDialogWindow(HWND id, RECT r, std::u16string_view title, bool modal) override {
     Touch();
     if (dialogs_.count(id)) return true;
-    const int width = std::max<int>(r.right - r.left, 1) * Scale(),
-              height = std::max<int>(r.bottom - r.top, 1) * Scale();
+    const int width = Pixels(std::max<int>(r.right - r.left, 1)),
+              height = Pixels(std::max<int>(r.bottom - r.top, 1));
     SDL_Window* w = nullptr;
     if (spare_) {
       // The window of an earlier box, hidden since (see CloseDialogWindow).
@@ -339,16 +376,16 @@ class SdlBackend : public Backend {
       spare_ = nullptr;
       SDL_SetWindowTitle(w, kx::Utf16ToUtf8(title).c_str());
       SDL_SetWindowSize(w, width, height);
-      SDL_SetWindowPosition(w, r.left * Scale(), r.top * Scale());
+      SDL_SetWindowPosition(w, Pixels(r.left), Pixels(r.top));
     } else {
-      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), r.left * Scale(), r.top * Scale(), width,
-                           height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
+      w = SDL_CreateWindow(kx::Utf16ToUtf8(title).c_str(), Pixels(r.left), Pixels(r.top), width,
+                           height, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR | HighDpiFlag());
       SetWindowIcon(w);
     }
     if (!w) return false;
     if (window_) SDL_SetWindowModalFor(w, window_);  // WM_TRANSIENT_FOR on X11
     X11Connection::MarkDialog(w, modal);
-    dialogs_[id] = Dialog{w, SDL_GetWindowID(w)};
+    dialogs_[id] = Dialog{w, SDL_GetWindowID(w), nullptr};
     return true;
   }
 
@@ -359,6 +396,7 @@ class SdlBackend : public Backend {
     // The window is hidden and kept for the next box rather than destroyed: a key or
     // click still on its way to it (the release of the Enter that closed it) then finds a
     // window, and the next box opens sooner.
+    it->second.presenter.reset();  // its renderer goes with the box, not with the window
     SDL_HideWindow(it->second.window);
     SDL_SetWindowTitle(it->second.window, "");  // nobody finds the closed box by its title
     if (spare_) SDL_DestroyWindow(spare_);
@@ -389,9 +427,9 @@ class SdlBackend : public Backend {
     auto it = dialogs_.find(id);
     if (it == dialogs_.end()) return;
     Touch();
-    SDL_SetWindowSize(it->second.window, std::max<int>(r.right - r.left, 1) * Scale(),
-                      std::max<int>(r.bottom - r.top, 1) * Scale());
-    SDL_SetWindowPosition(it->second.window, r.left * Scale(), r.top * Scale());
+    SDL_SetWindowSize(it->second.window, Pixels(std::max<int>(r.right - r.left, 1)),
+                      Pixels(std::max<int>(r.bottom - r.top, 1)));
+    SDL_SetWindowPosition(it->second.window, Pixels(r.left), Pixels(r.top));
   }
 
   void SetDialogTitle(HWND id, std::u16string_view title) override {
@@ -407,7 +445,7 @@ class SdlBackend : public Backend {
     Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(it->second.window, &x, &y);
-    return POINT{x / Scale(), y / Scale()};
+    return POINT{Units(x), Units(y)};
   }
 
   void PresentDialogWindow(HWND id, cairo_surface_t* image) override {
@@ -416,6 +454,12 @@ class SdlBackend : public Backend {
     Touch();
     Dialog& d = it->second;
     if (!(SDL_GetWindowFlags(d.window) & SDL_WINDOW_SHOWN)) return;
+    if (pointsAreLogical_) {
+      if (!d.presenter) d.presenter = std::make_unique<PixelPresenter>();
+      d.presenter->Present(d.window, image, SDL_Rect{});
+      if (boxAskedNs_) ReportBoxShown();
+      return;
+    }
     SDL_Surface* target = SDL_GetWindowSurface(d.window);
     if (!target) return;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -445,6 +489,7 @@ class SdlBackend : public Backend {
   struct Dialog {
     SDL_Window* window = nullptr;
     Uint32 sdlId = 0;
+    std::unique_ptr<PixelPresenter> presenter;  // under Wayland on a scaled output
   };
 
   static long long NowNs() {
@@ -613,7 +658,7 @@ class SdlBackend : public Backend {
     if (FromAnotherWindow(e)) return;
     switch (e.type) {
       case SDL_MOUSEMOTION:
-        Sink().MouseMove(e.motion.x / Scale(), e.motion.y / Scale(), DialogOf(e.motion.windowID));
+        Sink().MouseMove(Units(e.motion.x), Units(e.motion.y), DialogOf(e.motion.windowID));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -624,7 +669,7 @@ class SdlBackend : public Backend {
           b = kx::display::MouseButton::Middle;
         else if (e.button.button != SDL_BUTTON_LEFT)
           break;
-        Sink().MouseButtonEvent(e.button.x / Scale(), e.button.y / Scale(), b,
+        Sink().MouseButtonEvent(Units(e.button.x), Units(e.button.y), b,
                                 e.type == SDL_MOUSEBUTTONDOWN, DialogOf(e.button.windowID));
         break;
       }
@@ -632,8 +677,7 @@ class SdlBackend : public Backend {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (dy)
-          Sink().MouseWheel(x / Scale(), y / Scale(), dy * WHEEL_DELTA, DialogOf(e.wheel.windowID));
+        if (dy) Sink().MouseWheel(Units(x), Units(y), dy * WHEEL_DELTA, DialogOf(e.wheel.windowID));
         break;
       }
       case SDL_KEYDOWN:
@@ -703,7 +747,10 @@ class SdlBackend : public Backend {
   }
 
   SDL_Window* window_ = nullptr;
-  int scale_ = 0;  // 0 until asked
+  gdi::ScaleGrid scale_;
+  bool scaleKnown_ = false;        // the desktop is asked once, when the first window opens
+  bool pointsAreLogical_ = false;  // Wayland on a scaled output: see Scale
+  PixelPresenter presenter_;       // the top-level window's, when pointsAreLogical_
   bool firstFrameReported_ = false;
   X11Connection x11_;
   bool touched_ = true;    // one of our calls may have read events off the connection

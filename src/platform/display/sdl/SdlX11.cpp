@@ -113,8 +113,8 @@ std::string X11Connection::ResourceDatabase() {
   return text;
 }
 
-// The X resources are the desktop's say on X11; under Wayland, XWayland carries the same
-// Xft.dpi that the session's settings daemon publishes.
+// The X resources are the desktop's say on X11. Under SDL's Wayland driver the output's
+// scale decides instead (see the SDL back end's Scale), as it does for GTK there.
 double DesktopScale() {
   static const double scale =
       ChooseScale(std::getenv("GDK_SCALE"), X11Connection::ResourceDatabase());
