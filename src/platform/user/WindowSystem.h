@@ -156,6 +156,10 @@ cairo_region_t* VisibleClientInRoot(const Window* w);
 // part of it not covered by other windows (the caller destroys it).
 bool CaretShownNow(RECT* rootRect, cairo_region_t** shape = nullptr);
 uint64_t NextCaretToggle();  // 0 when nothing blinks
+// A key, a click or text from the user: a caret that stopped blinking blinks again.
+void CaretUserInput();
+// `root` became the active window: a caret in it shows and blinks again.
+void CaretWindowActivated(HWND root);
 void ForgetCaretOf(Window* w);
 
 // Timers
