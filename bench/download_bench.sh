@@ -23,7 +23,9 @@ export E2E_FILE_BYTES=3000000 E2E_LIMIT_RATE=300k
 e2e_enter download_bench "$@"
 e2e_setup "$settings_tool"
 
-cpu_of() { awk '{print $1}' "/proc/$1/schedstat"; }
+# The whole process: every thread's CPU time in ns (/proc/PID/schedstat alone is the main
+# thread's).
+cpu_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{c += $1} END {print c}'; }
 # One line per thread: id, name, CPU ns, times scheduled.
 threads_of() {
   local t
