@@ -166,7 +166,12 @@ class SdlBackend : public Backend {
 
   void Present(cairo_surface_t* image, RECT area) override {
     if (!window_) return;
-    Touch();
+    // SDL waits for the server's answer after the update (a round trip): what arrived
+    // meanwhile is looked for before the next sleep, without a whole pump.
+    if (x11_.Attached())
+      presented_ = true;
+    else
+      Touch();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) CannotPresent();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -551,6 +556,10 @@ class SdlBackend : public Backend {
     if (!x11_.Attached()) return true;
     const Uint64 now = SDL_GetTicks64();
     if (touched_ || x11_.HasQueuedEvents() || MsToSettle() == 0) return true;
+    if (presented_) {
+      presented_ = false;
+      if (x11_.TakeReadEvents()) return true;
+    }
     // The socket is looked at once a millisecond at most; Wait's poll sees it at once.
     if (now == lastLookMs_) return false;
     lastLookMs_ = now;
@@ -689,8 +698,9 @@ class SdlBackend : public Backend {
   int scale_ = 0;  // 0 until asked
   bool firstFrameReported_ = false;
   X11Connection x11_;
-  bool touched_ = true;    // one of our calls may have read events off the connection
-  bool unflushed_ = true;  // requests may wait in Xlib's buffer
+  bool touched_ = true;     // one of our calls may have read events off the connection
+  bool unflushed_ = true;   // requests may wait in Xlib's buffer
+  bool presented_ = false;  // a present's round trip may have read events (see Present)
   Uint64 lastPumpMs_ = 0;
   Uint64 settleAtMs_ = 0;   // a pump SDL is owed at this time (0: none)
   bool composing_ = false;  // an input method's composition is open
