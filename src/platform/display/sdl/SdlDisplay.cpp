@@ -156,9 +156,10 @@ class SdlBackend : public Backend {
     SDL_SetWindowTitle(window_, kx::Utf16ToUtf8(title).c_str());
   }
 
+  // SDL answers window positions from what the server last told it: no request goes out
+  // and nothing is read, so no pump is owed (each mapping of a point to the screen asks).
   POINT WindowPosition(POINT centred) override {
     if (!window_) return centred;
-    Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     return POINT{x / Scale(), y / Scale()};
@@ -409,8 +410,7 @@ class SdlBackend : public Backend {
   POINT DialogWindowPosition(HWND id, POINT placed) override {
     auto it = dialogs_.find(id);
     if (it == dialogs_.end()) return placed;
-    Touch();
-    int x = 0, y = 0;
+    int x = 0, y = 0;  // from what SDL knows, as WindowPosition
     SDL_GetWindowPosition(it->second.window, &x, &y);
     return POINT{x / Scale(), y / Scale()};
   }
