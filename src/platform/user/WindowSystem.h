@@ -121,9 +121,10 @@ void InvalidateTree(Window* w, const cairo_region_t* rootArea, bool erase);
 void InvalidateWhole(Window* w, bool erase);
 void ReleaseSurface(Window* root);
 void EnsureSurface(Window* root);
-// Composes the top-level window: its back buffer, the shown pop-ups above it and the caret.
-// Returns a new reference the caller destroys; null without a top-level window.
-cairo_surface_t* ComposeTopLevel();
+// Composes the top-level window: its back buffer, the shown pop-ups above it and the caret;
+// with `area` (top-level coordinates), only that part of the result is current. Returns a
+// new reference the caller destroys; null without a top-level window.
+cairo_surface_t* ComposeTopLevel(const RECT* area = nullptr);
 void PresentIfNeeded();
 
 // Input from the display (Input.cpp), on the UI thread; coordinates in client pixels of
