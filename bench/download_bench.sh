@@ -6,6 +6,8 @@
 # exit code 0).
 #   bench/download_bench.sh [KESTRIX [SETTINGS_TOOL [SCREENSHOT]]]
 #   (defaults: build/src/wizard/kestrix, build/tests/e2e/e2e_settings, no screenshot)
+# Each thread's share and its count of times it was scheduled (a wake-up each) over the
+# window follow. KX_BENCH_PERF=FILE records a call-graph profile of the window with perf.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kestrix=$(readlink -f "${1:-$root/build/src/wizard/kestrix}")
@@ -21,7 +23,16 @@ export E2E_FILE_BYTES=3000000 E2E_LIMIT_RATE=300k
 e2e_enter download_bench "$@"
 e2e_setup "$settings_tool"
 
-cpu_of() { awk '{print $1}' "/proc/$1/schedstat"; }
+# The whole process: every thread's CPU time in ns (/proc/PID/schedstat alone is the main
+# thread's).
+cpu_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{c += $1} END {print c}'; }
+# One line per thread: id, name, CPU ns, times scheduled.
+threads_of() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    printf '%s %s %s\n' "${t##*/}" "$(tr ' ' _ <"$t/comm")" "$(awk '{print $1, $3}' "$t/schedstat")"
+  done 2>/dev/null
+}
 
 set_system_lang en_US.UTF-8
 start_wizard bench en_US.UTF-8
@@ -31,11 +42,17 @@ click $button_x $button_y
 t_click=$(date +%s%N)
 sleep 1
 [ -n "$screenshot" ] && import -window "$wid" "$screenshot" 2>/dev/null
+threads_of "$app_pid" >"$work/threads0"
 c0=$(cpu_of "$app_pid")
 t0=$(date +%s%N)
-sleep 5
+if [ -n "${KX_BENCH_PERF:-}" ]; then
+  perf record -q ${KX_BENCH_PERF_ARGS:--g} -p "$app_pid" -o "$KX_BENCH_PERF" -- sleep 5 >/dev/null 2>&1 || sleep 5
+else
+  sleep 5
+fi
 c1=$(cpu_of "$app_pid")
 t1=$(date +%s%N)
+threads_of "$app_pid" >"$work/threads1"
 alive || fail "the download ended before the measurement did"
 rc=0
 timeout 60 tail --pid="$app_pid" -f /dev/null || fail "the program did not end after the download"
@@ -49,5 +66,10 @@ awk -v d=$((c1 - c0)) -v w=$((t1 - t0)) -v total=$((t_end - t_click)) -v bytes="
      printf "download: %d bytes in %.1f s (%.0f KB/s)\n", bytes, total / 1e9, bytes / 1024 / (total / 1e9)
      printf "CPU while downloading with the dots moving: %.2f%% of a core (over %.1f s)\n", 100 * d / w, w / 1e9
    }'
+awk -v w=$((t1 - t0)) 'NR == FNR { cpu[$1] = $3; runs[$1] = $4; next }
+  ($1 in cpu) {
+    printf "  thread %-16s %6.2f%% of a core, scheduled %5.0f times a second\n", $2,
+      100 * ($3 - cpu[$1]) / w, ($4 - runs[$1]) / (w / 1e9)
+  }' "$work/threads0" "$work/threads1"
 [ -n "$screenshot" ] && echo "screenshot during the download: $screenshot"
 exit 0

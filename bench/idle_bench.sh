@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CPU while idle, side by side in one run: the wizard and a GTK3 dialog of the same kind
 # (zenity's entry dialog) on one private Xvfb under a window manager, both left alone and
-# measured over the same 20 s from the scheduler's own count: once 5 s after the GTK dialog
-# took the focus, once 5 s after the wizard did. Targets: the wizard
+# measured over the same 20 s from the scheduler's own count (all threads): once 5 s after
+# the GTK dialog took the focus, once 5 s after the wizard did. Targets: the wizard
 # under 0.1 % of a core and at most twice the GTK dialog's.
 #   bench/idle_bench.sh [KESTRIX]   (default: build/src/wizard/kestrix; needs zenity,
 #   which scripts/install-deps bench installs)
@@ -43,19 +43,32 @@ if command -v openbox >/dev/null; then
   sleep 1
 fi
 
-"${isolate[@]}" "$kestrix" >/dev/null 2>&1 &
+"${isolate[@]}" "$kestrix" >"$work/kestrix.log" 2>&1 &
 kx=$!
 pids+=("$kx")
 zenity --entry --title=Parvel --text="Customer ID:" >/dev/null 2>&1 &
 gtk=$!
 pids+=("$gtk")
-kx_win=$(xdotool search --sync --onlyvisible --pid "$kx" | head -n1)
-gtk_win=$(xdotool search --sync --onlyvisible --pid "$gtk" | head -n1)
+window_of() {  # PID NAME
+  local w
+  w=$(timeout 60 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n1) || true
+  if [ -z "$w" ]; then
+    echo "idle_bench: $2 showed no window" >&2
+    [ "$2" = kestrix ] && cat "$work/kestrix.log" >&2
+    exit 1
+  fi
+  echo "$w"
+}
+kx_win=$(window_of "$kx" kestrix)
+gtk_win=$(window_of "$gtk" zenity)
 
-cpu_of() { awk '{print $1}' "/proc/$1/schedstat"; }
+# The whole process: every thread's CPU time (ns) and times scheduled (a wake-up each),
+# summed (/proc/PID/schedstat alone is the main thread's).
+cpu_of() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{c += $1; n += $3} END {print c, n}'; }
 seconds=20
-# One window of `seconds`, both programs measured over the same time.
-measure() {  # label
+# One window of `seconds`, both programs measured over the same time; the figures go on to
+# $work/figures as: key kestrix-% gtk-%.
+measure() {  # key label
   local k0 g0 t0 k1 g1 t1
   k0=$(cpu_of "$kx")
   g0=$(cpu_of "$gtk")
@@ -64,11 +77,15 @@ measure() {  # label
   k1=$(cpu_of "$kx")
   g1=$(cpu_of "$gtk")
   t1=$(date +%s%N)
-  awk -v k=$((k1 - k0)) -v g=$((g1 - g0)) -v w=$((t1 - t0)) -v label="$1" 'BEGIN {
-    kp = 100 * k / w; gp = 100 * g / w
+  awk -v k0="$k0" -v k1="$k1" -v g0="$g0" -v g1="$g1" -v w=$((t1 - t0)) -v key="$1" -v label="$2" \
+    -v out="$work/figures" 'BEGIN {
+    split(k0, a, " "); split(k1, b, " "); split(g0, c, " "); split(g1, d, " ")
+    kp = 100 * (b[1] - a[1]) / w; gp = 100 * (d[1] - c[1]) / w
+    kw = (b[2] - a[2]) / (w / 1e9); gw = (d[2] - c[2]) / (w / 1e9)
     printf "%s, over %.1f s:\n", label, w / 1e9
-    printf "  GTK3 entry dialog (zenity): %.4f%% of a core\n", gp
-    printf "  kestrix:                    %.4f%% of a core (%.1fx the GTK dialog)\n", kp, (gp > 0 ? kp / gp : 0)
+    printf "  GTK3 entry dialog (zenity): %.4f%% of a core, %5.1f wake-ups a second\n", gp, gw
+    printf "  kestrix:                    %.4f%% of a core, %5.1f wake-ups a second\n", kp, kw
+    printf "%s %.4f %.4f\n", key, kp, gp >> out
   }'
 }
 
@@ -77,11 +94,25 @@ measure() {  # label
 if [ -n "$wm" ]; then
   xdotool windowactivate --sync "$gtk_win" >/dev/null 2>&1 || true
   sleep 5
-  measure "idle, 5 s after the GTK dialog took the focus"
+  measure gtk-focused "idle, 5 s after the GTK dialog took the focus"
   xdotool windowactivate --sync "$kx_win" >/dev/null 2>&1 || true
   sleep 5
-  measure "idle, 5 s after kestrix took the focus"
+  measure kestrix-focused "idle, 5 s after kestrix took the focus"
+  # Each program with the focus against the other with it, and both without it.
+  awk '{ k[$1] = $2; g[$1] = $3 }
+    function ratio(a, b) {
+      if (b > 0) return sprintf("%.2fx the GTK dialog", a / b)
+      return a > 0 ? "more than the GTK dialog (0)" : "0, as the GTK dialog"
+    }
+    END {
+      printf "each with the focus (its caret blinks for the first 5 s of the 20):\n"
+      printf "  GTK3 %.4f%%, kestrix %.4f%% of a core: %s\n",
+        g["gtk-focused"], k["kestrix-focused"], ratio(k["kestrix-focused"], g["gtk-focused"])
+      printf "each without the focus:\n"
+      printf "  GTK3 %.4f%%, kestrix %.4f%% of a core: %s\n",
+        g["kestrix-focused"], k["gtk-focused"], ratio(k["gtk-focused"], g["kestrix-focused"])
+    }' "$work/figures"
 else
   sleep 5
-  measure "idle, 5 s after start, neither focused (no window manager)"
+  measure none "idle, 5 s after start, neither focused (no window manager)"
 fi

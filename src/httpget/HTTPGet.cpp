@@ -3,11 +3,6 @@
 #include "platform/inet/WinInet.h"
 #include "platform/user/User.h"
 
-namespace {
-// How long the wait loop spins for a worker's next call after a message or a call.
-constexpr uint32_t kLingerAfterMessageUs = 50;
-}  // namespace
-
 THTTPGet::THTTPGet(TComponent* aOwner)
     : TComponent(aOwner), link_(std::make_shared<TLink>(TLink{this})) {
   FAcceptTypes = "*/*";
@@ -80,25 +75,16 @@ void THTTPGet::Start(bool toFile) {
 
   // Every message of this thread's queue is taken and dispatched, the quit request
   // included, until the end handler has cleared FThread. Between turns the thread sleeps
-  // until a message arrives: the worker's calls onto this thread come with one. The link
-  // is held here because the outcome event may destroy the getter.
+  // until a message arrives: each of the worker's calls onto this thread posts one, which
+  // wakes it. The link is held here because the outcome event may destroy the getter.
   std::shared_ptr<TLink> link = link_;
-  bool active = false;  // a message or a call in the last turn
   while (link->getter && link->getter->FThread) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
-      active = true;
     }
     if (!(link->getter && link->getter->FThread)) break;
-    // A worker reporting progress makes its next call within microseconds of the last one:
-    // wait for it spinning for a moment, which saves a wake-up and a message per chunk. A
-    // quiet queue (a stalled server) is never spun on; the thread sleeps at once.
-    if (active) {
-      active = TThread::SpinSynchronize(kLingerAfterMessageUs);
-      if (active) continue;
-    }
     WaitMessage();
   }
 }

@@ -195,11 +195,18 @@ void AddDotPixels(cairo_t* cr, const cairo_path_t* flat) {
 }  // namespace
 
 Status TGPGraphics::Fill(const TGPBrush* brush) {
-  double x0, y0, x1, y1, cx0, cy0, cx1, cy1;
-  cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
-  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
-  cairo_pattern_t* p =
-      brush->NativeFor(std::max(x0, cx0), std::max(y0, cy0), std::min(x1, cx1), std::min(y1, cy1));
+  // Only a path gradient computes its pattern for the area painted; the other brushes
+  // ignore it, and measuring the fill costs about as much as the fill itself.
+  cairo_pattern_t* p = nullptr;
+  if (dynamic_cast<const TGPPathGradientBrush*>(brush)) {
+    double x0, y0, x1, y1, cx0, cy0, cx1, cy1;
+    cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    p = brush->NativeFor(std::max(x0, cx0), std::max(y0, cy0), std::min(x1, cx1),
+                         std::min(y1, cy1));
+  } else {
+    p = brush->Native();
+  }
   if (!p) {
     cairo_new_path(cr_);
     return Keep(brush->lastResult != Ok ? brush->lastResult : InvalidParameter);

@@ -16,13 +16,8 @@ constexpr UINT kSyncMessage = WM_APP + 0x3F01;
 
 struct SyncEntry {
   std::function<void()> call;
-  std::atomic<bool> done{false};  // set with the state locked, read without it while spinning
+  bool done = false;  // set with the state locked
 };
-
-// A worker that just queued a call looks for its completion this long before it sleeps:
-// the user-interface thread usually runs the call within a few microseconds, and a worker
-// that slept would have to be woken for each of its calls.
-constexpr uint32_t kSpinBeforeSleepUs = 40;
 
 // Shared by every thread and never destroyed: workers may still wait on it while the
 // process exits.
@@ -34,10 +29,6 @@ struct SyncState {
   // must not tear down its libraries while one still runs its end (thread-local clean-up
   // included). Joined by the next Start and at exit.
   std::vector<std::thread> ending;
-  // Queued calls, and whether the user-interface thread is spinning for them (then no
-  // wake-up message is needed). Both are read without the lock; see SpinSynchronize.
-  std::atomic<size_t> pending{0};
-  std::atomic<bool> watching{false};
   bool exiting = false;
   HWND window = nullptr;
 };
@@ -135,22 +126,12 @@ void SynchronizeImpl(TThread* thread, std::atomic<bool>* inSync, std::function<v
     ParkForever(lock, s);
   }
   s.queue.push_back(&entry);
-  s.pending.fetch_add(1);
-  // Either the spinning thread sees the call (it reads `pending` after clearing
-  // `watching`) or this thread sees it no longer watching and wakes it.
-  const bool watched = s.watching.load();
-  if (!watched) WakeMainThreadLocked(s);
-  lock.unlock();
-  if (watched) s.cv.notify_all();  // a WaitFor on the user-interface thread runs it, too
-  // Once `done` is seen the user-interface thread no longer touches the entry.
-  if (kx::SpinUntil([&] { return entry.done.load(std::memory_order_acquire); },
-                    kSpinBeforeSleepUs)) {
-    if (inSync) inSync->store(false);
-    return;
-  }
-  lock = LockBriefly(s.mutex);
-  // Released only by the call having run; an exit meanwhile leaves the worker parked here.
-  s.cv.wait(lock, [&] { return entry.done.load(std::memory_order_relaxed); });
+  WakeMainThreadLocked(s);
+  // The worker sleeps until the call has run: on a machine whose cores are all busy,
+  // spinning for it would only keep the user-interface thread from running it. Released
+  // only by the call having run; an exit meanwhile leaves the worker parked here. Once
+  // `done` is set the user-interface thread no longer touches the entry.
+  s.cv.wait(lock, [&] { return entry.done; });
   if (inSync) inSync->store(false);
 }
 
@@ -319,25 +300,12 @@ bool TThread::CheckSynchronize() {
       if (s.queue.empty()) break;
       e = s.queue.front();
       s.queue.pop_front();
-      s.pending.fetch_sub(1);
     }
     e->call();
     ran = true;
     std::unique_lock<std::mutex> lock = LockBriefly(s.mutex);
-    e->done.store(true, std::memory_order_release);
+    e->done = true;
     s.cv.notify_all();
   }
   return ran;
-}
-
-bool TThread::SpinSynchronize(uint32_t limitUs) {
-  if (!OnMainThread()) return false;
-  SyncState& s = State();
-  const uint64_t seen = kx::MessageQueueActivity();
-  s.watching.store(true);
-  kx::SpinUntil([&] { return s.pending.load() != 0 || kx::MessageQueueActivity() != seen; },
-                limitUs);
-  s.watching.store(false);
-  const bool calls = s.pending.load() != 0 && CheckSynchronize();
-  return calls || kx::MessageQueueActivity() != seen;
 }

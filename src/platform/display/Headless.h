@@ -48,6 +48,9 @@ void TypeText(std::u16string_view text);     // text input: one WM_CHAR per UTF-
 void Compose(std::u16string_view text, int cursor);
 // A click in a dialog window (client coordinates of that window).
 void ClickIn(HWND dialog, int x, int y, Button button = Button::Left);
+// The window manager gives the top-level window the keyboard focus (true) or takes it
+// away, as when the user switches to another program.
+void Activate(bool active);
 
 // The user of the message boxes: called once for each box, when the box is on screen and
 // its loop has nothing left to do. It may look at the box (ScreenshotOf), press keys,

@@ -1,5 +1,10 @@
 // The caret: one per thread, drawn by the composition over the window content (never into
 // the back buffer), blinking on the kernel clock.
+//
+// As in GTK's text fields, the caret blinks only for a while after the user's last key,
+// click or text (and after it is created, which the focus does): then it stays shown and
+// no longer wakes the program. In a window that is not the active one it is not shown at
+// all, and nothing wakes the program for it.
 #include <algorithm>
 
 #include "platform/display/DisplayBackend.h"
@@ -18,8 +23,12 @@ struct Caret {
   int height = 0;
   POINT pos{};
   int hideCount = 1;
-  uint64_t phaseStart = 0;
+  uint64_t phaseStart = 0;  // the start of an "on" phase
+  uint64_t blinkUntil = 0;  // after this it stays on
 };
+
+// How long the caret blinks after the last input (GTK's gtk-cursor-blink-timeout).
+constexpr uint64_t kBlinkForMs = 10000;
 
 Caret gCaret;
 UINT gBlinkTime = 530;
@@ -28,9 +37,32 @@ bool Exists() {
   return AsWindow(gCaret.hwnd) != nullptr;
 }
 
+// The caret shows from now. The composition compares what it last presented with the
+// caret's state, so a change needs no repaint here.
 void Restart() {
   gCaret.phaseStart = GetTickCount64();
-  MarkRootDirty(nullptr);
+}
+
+// Blinks for the next kBlinkForMs; one that had stopped starts again with its "on" phase.
+void BlinkAgain() {
+  const uint64_t now = GetTickCount64();
+  if (now >= gCaret.blinkUntil) gCaret.phaseStart = now;
+  gCaret.blinkUntil = now + kBlinkForMs;
+}
+
+// The caret's window is in the active window (a pop-up composed into it counts as it).
+bool InActiveWindow(Window* w) {
+  HWND active = GetActiveWindow();
+  return active && static_cast<HWND>(DisplayRootOf(RootOf(w))) == active;
+}
+
+bool Blinking() {
+  return gBlinkTime != kNoBlink && GetTickCount64() < gCaret.blinkUntil;
+}
+
+bool InOffPhase() {
+  const uint64_t elapsed = GetTickCount64() - gCaret.phaseStart;
+  return (elapsed / gBlinkTime) % 2 != 0;
 }
 
 void UpdateTextInputRect() {
@@ -50,13 +82,10 @@ void UpdateTextInputRect() {
 bool CaretShownNow(RECT* rect, cairo_region_t** shape) {
   Window* w = AsWindow(gCaret.hwnd);
   Window* top = TopLevel();
-  if (!w || !top || gCaret.hideCount > 0 || !IsShownTree(w)) return false;
+  if (!w || !top || gCaret.hideCount > 0 || !IsShownTree(w) || !InActiveWindow(w)) return false;
   // A dialog window of its own does not show in the top-level window's picture.
   if (RootOf(w)->ownDisplay) return false;
-  if (gBlinkTime != kNoBlink) {
-    uint64_t elapsed = GetTickCount64() - gCaret.phaseStart;
-    if ((elapsed / gBlinkTime) % 2 != 0) return false;
-  }
+  if (Blinking() && InOffPhase()) return false;
   POINT p = gCaret.pos;
   ClientToScreen(w, &p);
   POINT ts = RootScreenPos(top);
@@ -103,16 +132,25 @@ bool CaretShownNow(RECT* rect, cairo_region_t** shape) {
 
 uint64_t NextCaretToggle() {
   Window* w = AsWindow(gCaret.hwnd);
-  if (!w || gCaret.hideCount > 0 || gBlinkTime == kNoBlink) return 0;
-  uint64_t elapsed = GetTickCount64() - gCaret.phaseStart;
-  return gCaret.phaseStart + (elapsed / gBlinkTime + 1) * gBlinkTime;
+  if (!w || gCaret.hideCount > 0 || !Blinking() || !InActiveWindow(w)) return 0;
+  const uint64_t elapsed = GetTickCount64() - gCaret.phaseStart;
+  const uint64_t next = gCaret.phaseStart + (elapsed / gBlinkTime + 1) * gBlinkTime;
+  if (next < gCaret.blinkUntil) return next;
+  // The last change: an "off" phase ends early, an "on" phase lasts.
+  return InOffPhase() ? gCaret.blinkUntil : 0;
+}
+
+void CaretUserInput() {
+  if (Exists()) BlinkAgain();
+}
+
+void CaretWindowActivated(HWND root) {
+  Window* w = AsWindow(gCaret.hwnd);
+  if (w && root && static_cast<HWND>(DisplayRootOf(RootOf(w))) == root) BlinkAgain();
 }
 
 void ForgetCaretOf(Window* w) {
-  if (gCaret.hwnd == static_cast<HWND>(w)) {
-    gCaret = Caret{};
-    MarkRootDirty(nullptr);
-  }
+  if (gCaret.hwnd == static_cast<HWND>(w)) gCaret = Caret{};
 }
 
 }  // namespace kx::ws
@@ -126,6 +164,8 @@ BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
   gCaret.width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
   gCaret.height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
   gCaret.hideCount = 1;
+  // Made as the focus arrives: it blinks as after a key.
+  BlinkAgain();
   Restart();
   return TRUE;
 }
@@ -133,7 +173,6 @@ BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
 BOOL DestroyCaret() {
   if (!gCaret.hwnd) return FALSE;
   gCaret = Caret{};
-  MarkRootDirty(nullptr);
   return TRUE;
 }
 
@@ -149,7 +188,6 @@ BOOL ShowCaret(HWND hwnd) {
 BOOL HideCaret(HWND hwnd) {
   if (!Exists() || (hwnd && hwnd != gCaret.hwnd)) return FALSE;
   ++gCaret.hideCount;
-  MarkRootDirty(nullptr);
   return TRUE;
 }
 

@@ -187,6 +187,7 @@ void InputMouseButton(int x, int y, MouseButton button, bool down, HWND from) {
   static const UINT kDbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN};
   const int b = int(button);
   SetKey(kVk[b], down);
+  if (down) CaretUserInput();
   Hit hit = HitTest(screen, source);
   if (down) SendSetCursor(hit, kDown[b]);
   HWND target = gCapture ? gCapture : (hit.code == HTCLIENT ? hit.hwnd : nullptr);
@@ -234,6 +235,7 @@ void InputKey(UINT vk, bool down, unsigned modifiers) {
   if (vk != VK_CONTROL) SetKey(VK_CONTROL, (modifiers & 2) != 0);
   if (vk != VK_MENU) SetKey(VK_MENU, (modifiers & 4) != 0);
   SetKey(int(vk), down);
+  if (down) CaretUserInput();
   HWND target = KeyTarget();
   if (!target) return;
   const bool alt = Down(VK_MENU) || (vk == VK_MENU);
@@ -253,6 +255,7 @@ void SetModifierState(unsigned modifiers) {
 }
 
 void InputComposition(std::u16string_view text, int cursor) {
+  CaretUserInput();
   HWND target = KeyTarget();
   if (!target) return;
   const bool was = !gComposition.text.empty();
@@ -267,6 +270,7 @@ void InputComposition(std::u16string_view text, int cursor) {
 }
 
 void InputText(std::u16string_view text) {
+  CaretUserInput();
   HWND target = KeyTarget();
   if (!target) return;
   // A commit: the pre-edit goes before its text arrives.
@@ -317,6 +321,7 @@ void InputActivate(bool active, HWND from) {
     if (old && old != h) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
     gActive = h;
     if (!AsWindow(h)) return;
+    CaretWindowActivated(h);
   }
   SendMessageW(h, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
 }
@@ -377,6 +382,7 @@ HWND SetActiveWindow(HWND hwnd) {
   if (root == old) return old;
   if (old) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));
   gActive = root;
+  CaretWindowActivated(root);
   if (AsWindow(root)) SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
   return old;
 }

@@ -276,7 +276,7 @@ cairo_region_t* VisibleClientInRoot(const Window* w) {
   return VisibleRegion(w, true);
 }
 
-cairo_surface_t* ComposeTopLevel() {
+cairo_surface_t* ComposeTopLevel(const RECT* area) {
   Window* top = TopLevel();
   if (!top) return nullptr;
   EnsureSurface(top);
@@ -294,11 +294,17 @@ cairo_surface_t* ComposeTopLevel() {
   if (!out || cairo_image_surface_get_width(out) != w || cairo_image_surface_get_height(out) != h) {
     if (out) cairo_surface_destroy(out);
     out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    area = nullptr;  // a new surface holds nothing yet
   }
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(top->surface, &sx, &sy);
   cairo_surface_set_device_scale(out, sx, sy);
   cairo_t* cr = cairo_create(out);
+  if (area) {
+    // Only this part is read: the rest of the kept surface may hold an older picture.
+    cairo_rectangle(cr, area->left, area->top, area->right - area->left, area->bottom - area->top);
+    cairo_clip(cr);
+  }
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, top->surface, 0, 0);
   cairo_paint(cr);
@@ -372,7 +378,7 @@ void PresentIfNeeded() {
   gLastCaretOn = caretOn;
   gLastCaretRect = caret;
   if (area.right <= area.left || area.bottom <= area.top) return;
-  cairo_surface_t* image = ComposeTopLevel();
+  cairo_surface_t* image = ComposeTopLevel(&area);
   if (!image) return;
   cairo_surface_flush(image);
   b->Present(image, area);

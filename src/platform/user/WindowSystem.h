@@ -121,9 +121,10 @@ void InvalidateTree(Window* w, const cairo_region_t* rootArea, bool erase);
 void InvalidateWhole(Window* w, bool erase);
 void ReleaseSurface(Window* root);
 void EnsureSurface(Window* root);
-// Composes the top-level window: its back buffer, the shown pop-ups above it and the caret.
-// Returns a new reference the caller destroys; null without a top-level window.
-cairo_surface_t* ComposeTopLevel();
+// Composes the top-level window: its back buffer, the shown pop-ups above it and the caret;
+// with `area` (top-level coordinates), only that part of the result is current. Returns a
+// new reference the caller destroys; null without a top-level window.
+cairo_surface_t* ComposeTopLevel(const RECT* area = nullptr);
 void PresentIfNeeded();
 
 // Input from the display (Input.cpp), on the UI thread; coordinates in client pixels of
@@ -156,6 +157,10 @@ cairo_region_t* VisibleClientInRoot(const Window* w);
 // part of it not covered by other windows (the caller destroys it).
 bool CaretShownNow(RECT* rootRect, cairo_region_t** shape = nullptr);
 uint64_t NextCaretToggle();  // 0 when nothing blinks
+// A key, a click or text from the user: a caret that stopped blinking blinks again.
+void CaretUserInput();
+// `root` became the active window: a caret in it shows and blinks again.
+void CaretWindowActivated(HWND root);
 void ForgetCaretOf(Window* w);
 
 // Timers

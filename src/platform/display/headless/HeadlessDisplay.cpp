@@ -180,6 +180,11 @@ void ClickIn(HWND dialog, int x, int y, Button button) {
   Process();
 }
 
+void Activate(bool active) {
+  Ws()->Activate(active, nullptr);
+  Process();
+}
+
 void SetMessageBoxUser(MessageBoxUser user) {
   display::gBoxUser = std::move(user);
 }

@@ -187,9 +187,10 @@ class SdlBackend : public Backend {
     SDL_SetWindowTitle(window_, kx::Utf16ToUtf8(title).c_str());
   }
 
+  // SDL answers window positions from what the server last told it: no request goes out
+  // and nothing is read, so no pump is owed (each mapping of a point to the screen asks).
   POINT WindowPosition(POINT centred) override {
     if (!window_) return centred;
-    Touch();
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     return POINT{Units(x), Units(y)};
@@ -197,12 +198,18 @@ class SdlBackend : public Backend {
 
   void Present(cairo_surface_t* image, RECT area) override {
     if (!window_) return;
-    Touch();
     if (pointsAreLogical_) {
+      Touch();
       if (!presenter_.Present(window_, image, DevicePixels(area))) CannotPresent();
       if (!firstFrameReported_) ReportFirstFrame();
       return;
     }
+    // SDL waits for the server's answer after the update (a round trip): what arrived
+    // meanwhile is looked for before the next sleep, without a whole pump.
+    if (x11_.Attached())
+      presented_ = true;
+    else
+      Touch();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) CannotPresent();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -442,8 +449,7 @@ class SdlBackend : public Backend {
   POINT DialogWindowPosition(HWND id, POINT placed) override {
     auto it = dialogs_.find(id);
     if (it == dialogs_.end()) return placed;
-    Touch();
-    int x = 0, y = 0;
+    int x = 0, y = 0;  // from what SDL knows, as WindowPosition
     SDL_GetWindowPosition(it->second.window, &x, &y);
     return POINT{Units(x), Units(y)};
   }
@@ -601,6 +607,10 @@ class SdlBackend : public Backend {
     if (!x11_.Attached()) return true;
     const Uint64 now = SDL_GetTicks64();
     if (touched_ || x11_.HasQueuedEvents() || MsToSettle() == 0) return true;
+    if (presented_) {
+      presented_ = false;
+      if (x11_.TakeReadEvents()) return true;
+    }
     // The socket is looked at once a millisecond at most; Wait's poll sees it at once.
     if (now == lastLookMs_) return false;
     lastLookMs_ = now;
@@ -753,8 +763,9 @@ class SdlBackend : public Backend {
   PixelPresenter presenter_;       // the top-level window's, when pointsAreLogical_
   bool firstFrameReported_ = false;
   X11Connection x11_;
-  bool touched_ = true;    // one of our calls may have read events off the connection
-  bool unflushed_ = true;  // requests may wait in Xlib's buffer
+  bool touched_ = true;     // one of our calls may have read events off the connection
+  bool unflushed_ = true;   // requests may wait in Xlib's buffer
+  bool presented_ = false;  // a present's round trip may have read events (see Present)
   Uint64 lastPumpMs_ = 0;
   Uint64 settleAtMs_ = 0;   // a pump SDL is owed at this time (0: none)
   bool composing_ = false;  // an input method's composition is open

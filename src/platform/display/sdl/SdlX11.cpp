@@ -34,11 +34,12 @@ bool X11Connection::Attach(SDL_Window* window) {
   void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (!lib) return false;
   flush_ = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XFlush"));
+  eventsQueued_ = reinterpret_cast<int (*)(void*, int)>(dlsym(lib, "XEventsQueued"));
   using IOErrorHandler = int (*)(Display*);
   auto setIOErrorHandler =
       reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(lib, "XSetIOErrorHandler"));
   dlclose(lib);  // SDL keeps its own reference
-  if (!flush_) return false;
+  if (!flush_ || !eventsQueued_) return false;
   if (setIOErrorHandler) setIOErrorHandler(&ConnectionLost);
   display_ = info.info.x11.display;
   return display_ != nullptr;
@@ -50,6 +51,10 @@ int X11Connection::Fd() const {
 
 bool X11Connection::HasQueuedEvents() const {
   return QLength(static_cast<Display*>(display_)) > 0;
+}
+
+bool X11Connection::TakeReadEvents() const {
+  return eventsQueued_(display_, QueuedAfterReading) > 0;
 }
 
 void X11Connection::Flush() const {

@@ -23,6 +23,11 @@ class X11Connection {
   int Fd() const;
   // Events Xlib has already read and queued (no system call).
   bool HasQueuedEvents() const;
+  // Events read off the connection while a call waited for a reply sit in the transport's
+  // queue, where neither HasQueuedEvents nor a poll of the socket sees them: this moves
+  // them (and whatever the socket holds) into Xlib's queue without blocking. True when
+  // Xlib's queue holds any.
+  bool TakeReadEvents() const;
   // Sends the requests Xlib still holds, so the server acts on them before we sleep.
   void Flush() const;
 
@@ -44,6 +49,7 @@ class X11Connection {
  private:
   void* display_ = nullptr;
   int (*flush_)(void*) = nullptr;
+  int (*eventsQueued_)(void*, int) = nullptr;
 };
 
 }  // namespace kx::display
