@@ -89,6 +89,9 @@ class Backend {
   virtual void Wake() = 0;
 
   virtual void SetCursorShape(int idc) = 0;
+  // Text input and the input method: on only while the focused window takes text. Turning
+  // it off cancels an open composition; while it is off, keys give no text.
+  virtual void SetTextInput(bool on) = 0;
   virtual void SetTextInputRect(RECT clientRect) = 0;
   virtual void WarpMouse(int x, int y) = 0;
 
