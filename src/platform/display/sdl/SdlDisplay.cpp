@@ -126,6 +126,10 @@ class SdlBackend : public Backend {
     }
     return scale_;
   }
+  gdi::ScaleGrid ScreenScale() override {
+    const gdi::ScaleGrid k = Scale();
+    return pointsAreLogical_ ? gdi::ScaleGrid() : k;
+  }
   // Window coordinates as the display takes and gives them, from logical ones and back.
   int Pixels(int units) { return pointsAreLogical_ ? units : Scale().ToPixels(units); }
   int Units(int pixels) { return pointsAreLogical_ ? pixels : Scale().ToUnits(pixels); }
