@@ -1350,6 +1350,13 @@ void TCustomFlatEdit::WndProc(TMessage& m) {
       DrawFrame();
       m.Result = 0;
       return;
+    case WM_NCHITTEST:
+      // The frame in the non-client margin is the field's own: for the mouse it is part of
+      // the field, so a click on it focuses the field and places the caret like a click
+      // just inside (and the pointer is the I-beam there too).
+      TThemedControl::WndProc(m);
+      if (m.Result == HTBORDER) m.Result = HTCLIENT;
+      return;
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<char16_t*>(m.LParam);
       const size_t size = size_t(m.WParam);

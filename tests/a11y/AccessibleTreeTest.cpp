@@ -22,6 +22,7 @@
 #include "httpget/HTTPGet.h"
 #include "marquee/Marquee.h"
 #include "platform/display/Headless.h"
+#include "platform/gdi/ScaleGrid.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Unicode.h"
 #include "platform/user/User.h"
@@ -518,5 +519,90 @@ TEST_F(AccessibleTextTest, DefunctObjectAnswersNothing) {
   atk_editable_text_insert_text(ATK_EDITABLE_TEXT(atk_), "1", -1, &pos);
   g_object_unref(atk_);
 }
+
+// --- Positions on a scaled desktop --------------------------------------------------------
+
+// AT-SPI counts screen pixels: on a scaled desktop the extents and positions of the window,
+// the controls and the characters are the pixels their logical rectangles cover, and a
+// point in pixels finds the control and the character drawn there.
+class AccessiblePositionTest : public AccessibleTest, public ::testing::WithParamInterface<double> {
+ protected:
+  void SetUp() override {
+    kx::headless::SetScale(GetParam());
+    AccessibleTest::SetUp();
+  }
+  void TearDown() override {
+    AccessibleTest::TearDown();
+    kx::headless::SetScale(1);
+  }
+};
+
+TEST_P(AccessiblePositionTest, ExtentsAndPointsAreInScreenPixels) {
+  Create();
+  const kx::gdi::ScaleGrid k = kx::gdi::ScaleGrid::FromFactor(GetParam());
+  const auto px = [&](int units) { return k.ToPixels(units); };
+  AtkObject* frame = ATK_OBJECT(kx::a11y::PeerForTesting(form_->Accessible()));
+  AtkObject* field = ATK_OBJECT(kx::a11y::PeerForTesting(form_->FlatEdit1->Accessible()));
+  ASSERT_TRUE(ATK_IS_COMPONENT(frame));
+  ASSERT_TRUE(ATK_IS_COMPONENT(field));
+  const RECT f = form_->Accessible()->GetExtents();  // logical screen coordinates
+  const RECT e = form_->FlatEdit1->Accessible()->GetExtents();
+
+  gint x = 0, y = 0, w = 0, h = 0;
+  atk_component_get_extents(ATK_COMPONENT(frame), &x, &y, &w, &h, ATK_XY_SCREEN);
+  EXPECT_EQ(x, px(f.left));
+  EXPECT_EQ(y, px(f.top));
+  EXPECT_EQ(w, px(f.right) - px(f.left));
+  EXPECT_EQ(h, px(f.bottom) - px(f.top));
+  EXPECT_NEAR(w, 445 * GetParam(), 1);
+  EXPECT_NEAR(h, 592 * GetParam(), 1);
+
+  atk_component_get_extents(ATK_COMPONENT(field), &x, &y, &w, &h, ATK_XY_SCREEN);
+  EXPECT_EQ(x, px(e.left));
+  EXPECT_EQ(y, px(e.top));
+  EXPECT_NEAR(w, form_->FlatEdit1->Width() * GetParam(), 1);
+  EXPECT_NEAR(h, form_->FlatEdit1->Height() * GetParam(), 1);
+  const gint fieldX = x, fieldY = y, fieldW = w, fieldH = h;
+  atk_component_get_extents(ATK_COMPONENT(field), &x, &y, &w, &h, ATK_XY_WINDOW);
+  EXPECT_EQ(x, px(e.left) - px(f.left));
+  EXPECT_EQ(y, px(e.top) - px(f.top));
+  EXPECT_NEAR(x, 126 * GetParam(), 1);
+  EXPECT_NEAR(y, 314 * GetParam(), 1);
+  EXPECT_EQ(w, fieldW);
+
+  // The pixel in the middle of the field is the field's, on the screen and in the window.
+  AtkObject* hit = atk_component_ref_accessible_at_point(ATK_COMPONENT(frame), fieldX + fieldW / 2,
+                                                         fieldY + fieldH / 2, ATK_XY_SCREEN);
+  EXPECT_EQ(hit, field);
+  if (hit) g_object_unref(hit);
+  hit = atk_component_ref_accessible_at_point(
+      ATK_COMPONENT(frame), fieldX - px(f.left) + fieldW - 1, fieldY - px(f.top), ATK_XY_WINDOW);
+  EXPECT_EQ(hit, field);
+  if (hit) g_object_unref(hit);
+
+  // Characters: their extents are pixels, and the pixel in the middle of one finds it.
+  atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(field), "4711");
+  kx::headless::Tick(0);
+  for (int i = 0; i < 4; ++i) {
+    const RECT c = form_->FlatEdit1->Accessible()->GetText()->CharacterExtents(i);
+    atk_text_get_character_extents(ATK_TEXT(field), i, &x, &y, &w, &h, ATK_XY_SCREEN);
+    EXPECT_EQ(x, px(c.left)) << i;
+    EXPECT_EQ(y, px(c.top)) << i;
+    EXPECT_EQ(w, px(c.right) - px(c.left)) << i;
+    EXPECT_EQ(h, px(c.bottom) - px(c.top)) << i;
+    EXPECT_EQ(atk_text_get_offset_at_point(ATK_TEXT(field), x + w / 2, y + h / 2, ATK_XY_SCREEN),
+              i);
+    EXPECT_EQ(atk_text_get_offset_at_point(ATK_TEXT(field), x + w - 1 - px(f.left),
+                                           y + h - 1 - px(f.top), ATK_XY_WINDOW),
+              i);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, AccessiblePositionTest, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return info.param == 1.0   ? std::string("x1")
+                                  : info.param == 1.5 ? std::string("x1_5")
+                                                      : std::string("x2");
+                         });
 
 }  // namespace

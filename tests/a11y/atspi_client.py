@@ -2,6 +2,7 @@
 """A screen reader's view of the running wizard, over AT-SPI.
 
     atspi_client.py PID CUSTOMER
+    atspi_client.py PID --positions SCALE X Y
 
 Finds the application of process PID on the accessibility bus, reads its tree (the
 frame, the labels, the link, the labelled field, the button), types CUSTOMER into the
@@ -10,6 +11,9 @@ button through Action and waits for the failure alert.
 
 The failure alert must be in the tree: named by its caption, with its text as a label and
 its OK button focused; the button is pressed through Action and the alert goes.
+
+With --positions, it checks where the objects are on a desktop scaled by SCALE, whose
+window's client area lies at X, Y on the screen: extents and points in screen pixels.
 
 Exit codes: 0 all checks passed; 1 a check failed.
 """
@@ -93,8 +97,43 @@ def text_of(node):
     return text.get_text(0, text.get_character_count())
 
 
+def near(a, b, what):
+    check(abs(a - b) <= 1, "%s: %d, not %g" % (what, a, b))
+
+
+def positions(pid, scale, x, y):
+    """Extents in screen pixels, and a point in pixels finds the control drawn there."""
+    app = find_app(pid, 20)
+    check(app is not None, "application of pid %d not on the bus" % pid)
+    nodes = walk(app)
+    frame = by_role(nodes, Atspi.Role.FRAME)[0].get_component_iface()
+    field = by_role(nodes, Atspi.Role.ENTRY)[0]
+    f = frame.get_extents(Atspi.CoordType.SCREEN)
+    print("atspi_client: frame at %d,%d %dx%d" % (f.x, f.y, f.width, f.height))
+    near(f.x, x, "frame x")
+    near(f.y, y, "frame y")
+    near(f.width, 445 * scale, "frame width")
+    near(f.height, 592 * scale, "frame height")
+    e = field.get_component_iface().get_extents(Atspi.CoordType.WINDOW)
+    print("atspi_client: field at %d,%d %dx%d in the window" % (e.x, e.y, e.width, e.height))
+    near(e.x, 126 * scale, "field x")
+    near(e.y, 314 * scale, "field y")
+    near(e.width, 193 * scale, "field width")
+    # Its height follows the font's metrics at the scale: within a pixel or two of 24 x scale.
+    check(abs(e.height - 24 * scale) <= 2, "field height: %d, not about %g" % (e.height, 24 * scale))
+    s = field.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+    hit = frame.get_accessible_at_point(s.x + s.width - 2, s.y + s.height - 2,
+                                        Atspi.CoordType.SCREEN)
+    check(hit is not None and hit.get_role() == Atspi.Role.ENTRY,
+          "the field's bottom-right pixel finds %r" % (hit and hit.get_role_name()))
+    print("atspi_client: positions in screen pixels at %gx" % scale)
+    return 0
+
+
 def main():
     pid = int(sys.argv[1])
+    if sys.argv[2] == "--positions":
+        return positions(pid, float(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
     customer = sys.argv[2]
     # A program stuck in a native dialog must not hang the client.
     Atspi.set_timeout(3000, 15000)

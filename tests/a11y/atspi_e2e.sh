@@ -3,7 +3,8 @@
 # accessibility bus launcher, the program on an Xvfb of its own in the end-to-end world
 # (tests/e2e/e2e_env.sh), and an AT-SPI client (atspi_client.py) that reads the tree,
 # types a customer number through EditableText, presses the button through Action and
-# finds the failure alert, reads it and presses its OK button through Action.
+# finds the failure alert, reads it and presses its OK button through Action. On a desktop
+# scaled by 2 the positions it is told are screen pixels.
 #
 #   atspi_e2e.sh KESTRIX SETTINGS_TOOL ARTIFACT_DIR
 #
@@ -52,8 +53,19 @@ if ! wait_for 10 a11y_bus; then
   exit 77
 fi
 
-# ---- The program, read and driven through AT-SPI ---------------------------------------------
 set_system_lang en_US.UTF-8
+
+# ---- A desktop scaled by 2: what a screen reader or magnifier is told is screen pixels -----
+GDK_SCALE=2 start_wizard en-2x en_US.UTF-8
+read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
+  /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+rc=0
+/usr/bin/python3 "$here/atspi_client.py" "$app_pid" --positions 2 "$wx" "$wy" || rc=$?
+[ "$rc" -eq 0 ] || fail "at 2x the AT-SPI client found a fault (exit $rc)"
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+
+# ---- The program, read and driven through AT-SPI ---------------------------------------------
 start_wizard en en_US.UTF-8
 rc=0
 /usr/bin/python3 "$here/atspi_client.py" "$app_pid" 0000-0000 || rc=$?

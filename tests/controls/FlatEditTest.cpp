@@ -326,6 +326,40 @@ TEST_F(FlatEditTest, DoubleClickSelectsAWordAndTripleClickEverything) {
   EXPECT_EQ(edit->SelLength(), 0);
 }
 
+// The frame is part of the field: a click on any of its pixels, corners included, focuses
+// the field and puts the caret at the nearest end, as a click just inside does.
+TEST_F(FlatEditTest, ClickOnTheFrameFocusesTheField) {
+  Find<TButton>("Button1")->SetFocus();
+  edit->SetText(u"4711");
+  const int L = 126, T = 314, R = L + edit->Width() - 1, B = T + edit->Height() - 1;
+  struct Case {
+    const char* where;
+    int x, y;
+    int caret;
+  } cases[] = {
+      {"outer left", L, 326, 0},     {"inner left", L + 1, 326, 0},
+      {"outer top", L + 5, T, 0},    {"inner top", L + 5, T + 1, 0},
+      {"outer right", R, 326, 4},    {"inner right", R - 1, 326, 4},
+      {"outer bottom", R - 5, B, 4}, {"inner bottom", R - 5, B - 1, 4},
+      {"top-left corner", L, T, 0},  {"bottom-right corner", R, B, 4},
+  };
+  for (const Case& c : cases) {
+    Find<TButton>("Button1")->SetFocus();
+    ASSERT_FALSE(edit->Focused());
+    hl::Tick(GetDoubleClickTime() + 1);  // each click a single one
+    hl::Click(c.x, c.y);
+    EXPECT_TRUE(edit->Focused()) << c.where;
+    EXPECT_EQ(edit->SelStart(), c.caret) << c.where;
+    EXPECT_EQ(edit->SelLength(), 0) << c.where;
+  }
+  // Just outside the frame is the form's.
+  Find<TButton>("Button1")->SetFocus();
+  hl::Click(L - 1, 326);
+  hl::Click(R + 1, 326);
+  hl::Click(L + 5, B + 1);
+  EXPECT_FALSE(edit->Focused());
+}
+
 TEST_F(FlatEditTest, ClickShiftClickAndDragSelect) {
   edit->SetText(u"0123456789");
   Focus();

@@ -7,7 +7,8 @@
 # pre-edit away; keys the input method takes never reach the wizard (Return does not press
 # the download button); the candidate window's place (the cursor location the program
 # tells the engine) lies in the field and moves right as the text grows; and the user name
-# the download host receives is exactly the committed text.
+# the download host receives is exactly the committed text. With the download button
+# focused the input method gets no keys: "ka" stays keys and Space presses the button.
 #
 #   ime_e2e.sh KESTRIX SETTINGS_TOOL ARTIFACT_DIR
 #
@@ -105,6 +106,7 @@ commit() {
   x=$cx
   echo "ime_e2e: $1 committed $2; the candidate window moved from x $before to $x"
 }
+box_gone() { ! xdotool search --onlyvisible --name "^Download failed$" >/dev/null 2>&1; }
 cursor_at() { [ "$(cursor_x)" -eq "$1" ]; }
 cursor_right_of() { [ "$(cursor_x)" -gt "$1" ]; }
 x=$x0
@@ -208,6 +210,30 @@ user=$(printf '%b' "$logged")
 [ "$user" = "$typed" ] || fail "the download host got the user '$user' ($logged), not '$typed'"
 echo "ime_e2e: the download host got exactly the committed text"
 xdotool key Return
+wait_for 10 box_gone || fail "the message box stays open after Return"
+
+# ---- On the button the input method is off: letters stay keys, Space presses it ----------
+# The focus is back on the button that was clicked. Text input is off there: the engine
+# gets no keys (nothing to compose "ka" from) and Space is the button's.
+keys() { grep -c '^key ' "$ime/log/events.log" || true; }
+keys_before=$(keys) requests_before=$(requests)
+xdotool type --delay 60 ka
+xdotool key space
+wait_for 10 test "$(requests)" -gt "$requests_before" ||
+  fail "Space on the button after typing ka did not start a download"
+box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Download failed$" 2>/dev/null |
+  head -n 1) || true
+[ -n "$box" ] || fail "no failure message box after the download Space started"
+[ "$(keys)" -eq "$keys_before" ] ||
+  fail "the input method got $(($(keys) - keys_before)) keys while the button had the focus"
+echo "ime_e2e: on the button the input method gets no keys and Space presses the button"
+xdotool key Return
+wait_for 10 box_gone || fail "the second message box stays open after Return"
+# Back in the field (Shift+Tab from the button) the input method composes again.
+xdotool key shift+Tab
+xdotool type k
+engine_saw "preedit k 1" "the key k in the field again"
+echo "ime_e2e: back in the field the input method composes again"
 kill -TERM "$app_pid"
 wait "$app_pid" || true
 no_sanitizer_report ime

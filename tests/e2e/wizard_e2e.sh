@@ -44,7 +44,8 @@ wait_for 10 opened_has "$SIGNUP_EN" || fail "link: expected $SIGNUP_EN, got $(ca
 echo "wizard_e2e: link opens $SIGNUP_EN"
 
 # ---- 2. The right number: the installer is fetched and started, exit code 0 --------------
-click $field_x $field_y
+# The click lands on the field's frame, its outermost left pixel: the frame is the field's.
+click 126 $field_y
 xdotool key ctrl+a
 xdotool type --delay 30 "$customer"
 click $button_x $button_y

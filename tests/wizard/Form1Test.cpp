@@ -145,6 +145,43 @@ TEST_F(WizardTest, FocusStartsInTheFieldAndTabCyclesLinkFieldButton) {
   EXPECT_TRUE(form->HTMLLabel3->Focused());
 }
 
+// Text input (and with it the input method) is on only while the field has the focus: on
+// the button and the link, letters and Space stay keys, and Space presses the button.
+TEST_F(WizardTest, TextInputIsOnOnlyWhileTheFieldHasTheFocus) {
+  server_.On("/download/parvelVV.exe", ServeBody("short"));
+  TForm1* form = Create();
+  Prepare("/download/parvelVV.exe", "4711");
+  ASSERT_TRUE(form->FlatEdit1->Focused());
+  EXPECT_TRUE(kx::headless::TextInputOn());
+  // A composition open when the focus leaves is cancelled, not committed.
+  kx::headless::Compose(u"\u304B", 1);
+  kx::headless::PressKey(VK_TAB);
+  ASSERT_TRUE(form->Button1->Focused());
+  EXPECT_FALSE(kx::headless::TextInputOn());
+  EXPECT_TRUE(kx::GetComposition().text.empty());
+
+  kx::headless::PressKey('K');
+  kx::headless::PressKey('A');
+  kx::headless::Compose(u"\u304B", 1);  // what an input method would have made of them
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  kx::headless::PressKey(VK_SPACE);
+  EXPECT_EQ(server_.RequestCount(), 1u);
+  ASSERT_EQ(kx::headless::MessageBoxes().size(), 1u);
+  EXPECT_TRUE(form->Button1->Focused());  // back where it was when the box closed
+  EXPECT_FALSE(kx::headless::TextInputOn());
+
+  kx::headless::PressKey(VK_TAB);
+  ASSERT_TRUE(form->HTMLLabel3->Focused());
+  EXPECT_FALSE(kx::headless::TextInputOn());
+  kx::headless::PressKey(VK_TAB);
+  ASSERT_TRUE(form->FlatEdit1->Focused());
+  EXPECT_TRUE(kx::headless::TextInputOn());
+  EXPECT_TRUE(kx::GetComposition().text.empty());
+  kx::headless::PressKey(VK_END);
+  kx::headless::TypeText(u"8");
+  EXPECT_EQ(form->FlatEdit1->Text(), u"47118");
+}
+
 struct SizeCase {
   size_t bytes;
   bool installer;

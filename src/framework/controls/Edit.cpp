@@ -57,6 +57,10 @@ void TEdit::Paint() {
   canvas->DrawText(tr, Text(), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+UINT TEdit::DialogCode() {
+  return DLGC_WANTCHARS;
+}
+
 void TEdit::KeyPress(char16_t& key) {
   TCustomControl::KeyPress(key);
   if (FReadOnly || key == 0) return;

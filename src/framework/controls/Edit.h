@@ -22,6 +22,7 @@ class TEdit : public TCustomControl {
  protected:
   void Paint() override;
   void KeyPress(char16_t& key) override;
+  UINT DialogCode() override;  // it takes characters (and with them the input method)
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void TextChanged() override;
   void DoEnter() override;

@@ -68,6 +68,10 @@ class Backend {
   // Pixels per logical pixel of every window: the back buffers are this many times
   // larger and drawn at that resolution; window coordinates stay logical.
   virtual gdi::ScaleGrid Scale() { return gdi::ScaleGrid(); }
+  // Pixels per logical pixel of screen coordinates, as the desktop and its assistive
+  // technologies count them: the window scale where screen positions are device pixels
+  // (X11), one where the compositor places windows in points (Wayland at a scale).
+  virtual gdi::ScaleGrid ScreenScale() { return Scale(); }
 
   // The top-level window: opened when it is first shown, closed when it is destroyed.
   virtual bool OpenWindow(int width, int height, std::u16string_view title) = 0;
@@ -89,6 +93,9 @@ class Backend {
   virtual void Wake() = 0;
 
   virtual void SetCursorShape(int idc) = 0;
+  // Text input and the input method: on only while the focused window takes text. Turning
+  // it off cancels an open composition; while it is off, keys give no text.
+  virtual void SetTextInput(bool on) = 0;
   virtual void SetTextInputRect(RECT clientRect) = 0;
   virtual void WarpMouse(int x, int y) = 0;
 

@@ -39,6 +39,8 @@ void MouseUp(int x, int y, Button button = Button::Left);
 void Click(int x, int y, Button button = Button::Left);  // move, down, up
 void MouseWheel(int x, int y, int delta);                // delta in WHEEL_DELTA units
 void MouseOut();                                         // the mouse leaves the display window
+// Text input is on only while the focused window takes text (see TextInputOn); while it is
+// off, KeyDown, TypeText and Compose give no text and no composition, as on a real display.
 void KeyDown(UINT vk, unsigned shift = 0);
 void KeyUp(UINT vk, unsigned shift = 0);
 void PressKey(UINT vk, unsigned shift = 0);  // down, up, and the modifiers released
@@ -46,6 +48,8 @@ void TypeText(std::u16string_view text);     // text input: one WM_CHAR per UTF-
 // The input method's pre-edit text with its cursor; empty text cancels it. A commit is
 // TypeText.
 void Compose(std::u16string_view text, int cursor);
+// Whether text input (and with it the input method) is on now.
+bool TextInputOn();
 // A click in a dialog window (client coordinates of that window).
 void ClickIn(HWND dialog, int x, int y, Button button = Button::Left);
 // The window manager gives the top-level window the keyboard focus (true) or takes it

@@ -41,6 +41,7 @@ HCURSOR gCursor = nullptr;
 LastPress gLast;
 BYTE gKeys[256] = {};
 kx::Composition gComposition;
+bool gTextInput = false;  // as last told to the display
 
 bool Down(int vk) {
   return (gKeys[vk & 0xFF] & 0x80) != 0;
@@ -326,9 +327,37 @@ void InputActivate(bool active, HWND from) {
   SendMessageW(h, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
 }
 
+// Text input (and with it the input method) is on only while the focus is in a window that
+// takes characters: one that answers WM_GETDLGCODE with DLGC_WANTCHARS, as edit controls
+// do. Keys on a button or a link then stay keys: an input method would otherwise turn
+// letters into a composition nobody sees and commit it on the Space meant for the button.
+static bool FocusTakesText() {
+  Window* w = AsWindow(gFocus);
+  if (!w) return false;
+  for (Window* a = w; a; a = a->parent)
+    if (a->style & WS_DISABLED) return false;
+  const HWND h = w;
+  return (UINT(SendMessageW(h, WM_GETDLGCODE, 0, 0)) & DLGC_WANTCHARS) != 0;
+}
+
+void UpdateTextInput(bool resend) {
+  const bool on = FocusTakesText();
+  if (on == gTextInput && !resend) return;
+  if (!on && gTextInput) {
+    // The display cancels an open composition when text input goes off; the window that
+    // showed it lost the focus already and took its pre-edit away.
+    gComposition = kx::Composition{};
+  }
+  gTextInput = on;
+  if (display::Backend* b = display::ActiveOrNull()) b->SetTextInput(on);
+}
+
 void ForgetWindowInput(Window* w) {
   HWND h = w;
-  if (gFocus == h) gFocus = nullptr;
+  if (gFocus == h) {
+    gFocus = nullptr;
+    UpdateTextInput();
+  }
   if (gCapture == h) gCapture = nullptr;
   if (gActive == h) gActive = nullptr;
   if (gHover == h) gHover = nullptr;
@@ -352,6 +381,7 @@ HWND SetFocus(HWND hwnd) {
   if (hwnd && !AsWindow(hwnd)) return old;
   gFocus = hwnd;
   if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  UpdateTextInput();
   return old;
 }
 

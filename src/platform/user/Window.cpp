@@ -104,6 +104,7 @@ void OpenDisplayIfNeeded(Window* w, bool activate) {
   display::Backend& b = display::Active();
   if (!gDisplayOpen) {
     gDisplayOpen = b.OpenWindow(Width(w->rect), Height(w->rect), w->text);
+    if (gDisplayOpen) UpdateTextInput(true);
   }
   if (gDisplayOpen) b.ShowWindow(true);
 }
@@ -505,6 +506,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (cap && (cap == hwnd || IsChild(hwnd, cap))) ReleaseCapture();
   }
   CallProc(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  UpdateTextInput();  // the focus may lie in the window
   return wasDisabled;
 }
 

@@ -147,6 +147,9 @@ void InputCloseWindow(HWND from);
 void InputExposed();
 void InputActivate(bool active, HWND from = nullptr);
 void ForgetWindowInput(Window* w);  // focus, capture, tracking of a window being destroyed
+// Turns the display's text input on while the focused window takes characters, off
+// otherwise; `resend` tells the display even when nothing changed (a new display window).
+void UpdateTextInput(bool resend = false);
 void UpdateCursorShape();
 
 // What of a window's client area shows in its root (root coordinates); caller destroys.

@@ -199,12 +199,19 @@ TEST_F(InputTest, FocusMovesWithKillAndSetFocusAndKeysGoToIt) {
   ProbeWindow a, b;
   CreateProbe(&a, top_, RECT{0, 0, 50, 50});
   CreateProbe(&b, top_, RECT{60, 0, 110, 50});
+  b.handlers[WM_GETDLGCODE] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    return DLGC_WANTCHARS;  // takes text
+  };
   EXPECT_EQ(SetFocus(a.hwnd), nullptr);
   EXPECT_EQ(a.Count(WM_SETFOCUS), 1);
   EXPECT_EQ(SetFocus(b.hwnd), a.hwnd);
   EXPECT_EQ(a.Count(WM_KILLFOCUS), 1);
   ASSERT_EQ(b.Count(WM_SETFOCUS), 1);
-  EXPECT_EQ(b.log.back().wParam, reinterpret_cast<WPARAM>(a.hwnd));
+  for (auto& r : b.log) {
+    if (r.msg == WM_SETFOCUS) {
+      EXPECT_EQ(r.wParam, reinterpret_cast<WPARAM>(a.hwnd));
+    }
+  }
   EXPECT_EQ(GetFocus(), b.hwnd);
   SetFocus(b.hwnd);  // no change, no messages
   EXPECT_EQ(b.Count(WM_SETFOCUS), 1);
@@ -224,6 +231,55 @@ TEST_F(InputTest, FocusMovesWithKillAndSetFocusAndKeysGoToIt) {
 
   DestroyWindow(b.hwnd);
   EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(InputTest, TextInputIsOnOnlyWhileTheFocusedWindowTakesCharacters) {
+  ProbeWindow text, button;
+  CreateProbe(&text, top_, RECT{0, 0, 50, 50});
+  HWND t = text.hwnd;
+  text.handlers[WM_GETDLGCODE] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  };
+  CreateProbe(&button, top_, RECT{60, 0, 110, 50});
+  HWND b = button.hwnd;
+
+  SetFocus(b);
+  EXPECT_FALSE(hl::TextInputOn());
+  SetFocus(t);
+  EXPECT_TRUE(hl::TextInputOn());
+  hl::Compose(u"\u304B", 1);
+  EXPECT_EQ(kx::GetComposition().text, u"\u304B");
+
+  // Focus on a window that takes no characters: the composition is cancelled and the
+  // keys stay keys.
+  SetFocus(b);
+  EXPECT_FALSE(hl::TextInputOn());
+  EXPECT_TRUE(kx::GetComposition().text.empty());
+  button.Clear();
+  hl::PressKey('K');
+  hl::PressKey(VK_SPACE);
+  hl::TypeText(u"ka");
+  hl::Compose(u"k", 1);
+  EXPECT_EQ(button.Count(WM_KEYDOWN), 2);
+  EXPECT_EQ(button.Count(WM_KEYUP), 2);
+  EXPECT_EQ(button.Count(WM_CHAR), 0);
+  EXPECT_EQ(button.Count(WM_IME_STARTCOMPOSITION), 0);
+
+  // Back to the text window: on again, with no stale pre-edit.
+  SetFocus(t);
+  EXPECT_TRUE(hl::TextInputOn());
+  EXPECT_TRUE(kx::GetComposition().text.empty());
+  text.Clear();
+  hl::TypeText(u"ka");
+  EXPECT_EQ(text.Count(WM_CHAR), 2);
+
+  // A disabled focus takes nothing; nor does a focus that is gone.
+  EnableWindow(t, FALSE);
+  EXPECT_FALSE(hl::TextInputOn());
+  EnableWindow(t, TRUE);
+  EXPECT_TRUE(hl::TextInputOn());
+  DestroyWindow(t);
+  EXPECT_FALSE(hl::TextInputOn());
 }
 
 TEST_F(InputTest, AltKeysAreSystemKeysWithTheirAcceleratorCharacter) {

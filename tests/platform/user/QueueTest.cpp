@@ -280,6 +280,10 @@ TEST_F(QueueTest, WaitForMessageOrReturnsWhenTheConditionHolds) {
 
 TEST_F(QueueTest, TranslateMessageAddsCharactersOnlyForKeysWithoutTextInput) {
   ProbeWindow top;
+  // A window that takes characters, so that text input is on.
+  top.handlers[WM_GETDLGCODE] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    return DLGC_WANTCHARS;
+  };
   HWND h = MakeTopLevel(&top);
   Pump();
   SetFocus(h);

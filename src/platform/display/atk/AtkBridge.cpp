@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/DisplayBackend.h"
 #include "platform/display/LoopSource.h"
 #include "platform/display/atk/Accessibility.h"
 #include "platform/kernel/Unicode.h"
@@ -114,6 +115,22 @@ POINT WindowOrigin(Node* node) {
     }
   }
   return POINT{0, 0};
+}
+
+// The nodes are placed in logical units; AT-SPI counts screen pixels. On a scaled desktop
+// both go through the grid the windows are drawn on, so that a logical rectangle becomes
+// the pixels it covers and a pixel maps back to the logical pixel covering it.
+gdi::ScaleGrid ScreenGrid() {
+  display::Backend* b = display::ActiveOrNull();
+  return b ? b->ScreenScale() : gdi::ScaleGrid();
+}
+
+RECT ToPixels(RECT r, gdi::ScaleGrid k) {
+  return RECT{k.ToPixels(r.left), k.ToPixels(r.top), k.ToPixels(r.right), k.ToPixels(r.bottom)};
+}
+
+POINT ToPixels(POINT p, gdi::ScaleGrid k) {
+  return POINT{k.ToPixels(p.x), k.ToPixels(p.y)};
 }
 
 POINT Origin(Node* node, AtkCoordType coords) {
@@ -278,8 +295,9 @@ void ClassInit(gpointer klass, gpointer) {
 void GetComponentExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
                          AtkCoordType coords) {
   Node* node = NodeOf(component);
-  const RECT e = Extents(node);
-  const POINT o = Origin(node, coords);
+  const gdi::ScaleGrid k = ScreenGrid();
+  const RECT e = ToPixels(Extents(node), k);
+  const POINT o = ToPixels(Origin(node, coords), k);
   if (x) *x = node ? e.left - o.x : -1;
   if (y) *y = node ? e.top - o.y : -1;
   if (width) *width = node ? e.right - e.left : -1;
@@ -441,8 +459,9 @@ void GetCharacterExtents(AtkText* atkText, gint offset, gint* x, gint* y, gint* 
   if (!t || offset < 0) return;
   const std::u16string s = t->Contents();
   if (offset > CharCount(s)) return;
-  const RECT r = t->CharacterExtents(UnitIndex(s, offset));
-  const POINT o = Origin(NodeOf(atkText), coords);
+  const gdi::ScaleGrid k = ScreenGrid();
+  const RECT r = ToPixels(t->CharacterExtents(UnitIndex(s, offset)), k);
+  const POINT o = ToPixels(Origin(NodeOf(atkText), coords), k);
   *x = r.left - o.x;
   *y = r.top - o.y;
   *width = r.right - r.left;
@@ -452,8 +471,10 @@ void GetCharacterExtents(AtkText* atkText, gint offset, gint* x, gint* y, gint* 
 gint GetOffsetAtPoint(AtkText* atkText, gint x, gint y, AtkCoordType coords) {
   Text* t = TextOf(atkText);
   if (!t) return -1;
-  const POINT o = Origin(NodeOf(atkText), coords);
-  const POINT p{x + o.x, y + o.y};
+  // The point in screen pixels, then the logical pixel that covers it.
+  const gdi::ScaleGrid k = ScreenGrid();
+  const POINT o = ToPixels(Origin(NodeOf(atkText), coords), k);
+  const POINT p{k.ToUnits(x + o.x), k.ToUnits(y + o.y)};
   const std::u16string s = t->Contents();
   for (int i = 0, u = 0; u < int(s.size()); ++i) {
     const RECT r = t->CharacterExtents(u);

@@ -16,6 +16,7 @@ std::vector<kx::headless::ShellRecord> gShell;
 int gCursorId = 0;
 kx::headless::MessageBoxUser gBoxUser;
 bool gBoxUserDue = false;  // the newest box has not met its user yet
+bool gTextInput = false;   // as the window system last set it
 
 class HeadlessBackend : public Backend {
  public:
@@ -33,6 +34,7 @@ class HeadlessBackend : public Backend {
   bool Wait(int) override { return false; }
   void Wake() override {}
   void SetCursorShape(int idc) override { gCursorId = idc; }
+  void SetTextInput(bool on) override { gTextInput = on; }
   void SetTextInputRect(RECT) override {}
   void WarpMouse(int x, int y) override {
     if (auto* ws = WindowSystem()) ws->MouseMove(x, y);
@@ -166,9 +168,15 @@ void MouseUp(int x, int y, Button button) {
   Process();
 }
 
+// As on a real display, nothing of an input method and no text arrives while text input
+// is off: the keys stay keys.
 void Compose(std::u16string_view text, int cursor) {
-  Ws()->Composition(text, cursor);
+  if (display::gTextInput) Ws()->Composition(text, cursor);
   Process();
+}
+
+bool TextInputOn() {
+  return display::gTextInput;
 }
 
 void ClickIn(HWND dialog, int x, int y, Button button) {
@@ -211,7 +219,7 @@ void MouseOut() {
 
 void KeyDown(UINT vk, unsigned shift) {
   Ws()->Key(vk, true, shift);
-  if (char16_t ch = TextOfKey(vk, shift)) {
+  if (char16_t ch = display::gTextInput ? TextOfKey(vk, shift) : 0) {
     char16_t s[2] = {ch, 0};
     Ws()->Text(s);
   }
@@ -230,7 +238,7 @@ void PressKey(UINT vk, unsigned shift) {
 }
 
 void TypeText(std::u16string_view text) {
-  Ws()->Text(text);
+  if (display::gTextInput) Ws()->Text(text);
   Process();
 }
 

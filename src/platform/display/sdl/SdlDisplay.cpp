@@ -64,6 +64,9 @@ class SdlBackend : public Backend {
     // in the environment are tried, unless SDL_VIDEODRIVER names one.
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, NamedDrivers());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // SDL starts text input with the video subsystem; it stays off until the focus is in
+    // a window that takes text (SetTextInput).
+    SDL_StopTextInput();
     // The window's pixels come from cairo and go straight to the window surface. Left to
     // itself, SDL would first open an OpenGL context on X11 only to decide how to present
     // them, which loads the whole GL driver: tens of megabytes and a tenth of a second.
@@ -123,6 +126,10 @@ class SdlBackend : public Backend {
     }
     return scale_;
   }
+  gdi::ScaleGrid ScreenScale() override {
+    const gdi::ScaleGrid k = Scale();
+    return pointsAreLogical_ ? gdi::ScaleGrid() : k;
+  }
   // Window coordinates as the display takes and gives them, from logical ones and back.
   int Pixels(int units) { return pointsAreLogical_ ? units : Scale().ToPixels(units); }
   int Units(int pixels) { return pointsAreLogical_ ? pixels : Scale().ToUnits(pixels); }
@@ -144,7 +151,6 @@ class SdlBackend : public Backend {
                                Pixels(std::max(height, 1)), SDL_WINDOW_HIDDEN | HighDpiFlag());
     if (!window_) CannotPresent();  // a program without its window would run unseen
     SetWindowIcon(window_);
-    SDL_StartTextInput();
     waitOnX11_ = x11_.Attach(window_);
     Touch();
     return true;
@@ -152,7 +158,7 @@ class SdlBackend : public Backend {
 
   void CloseWindow() override {
     if (!window_) return;
-    SDL_StopTextInput();
+    SetTextInput(false);
     waitOnX11_ = false;
     x11_.Detach();
     presenter_.Reset();
@@ -320,6 +326,21 @@ class SdlBackend : public Backend {
     SDL_Cursor*& c = cursors_[int(id)];
     if (!c) c = SDL_CreateSystemCursor(id);
     if (c) SDL_SetCursor(c);
+  }
+
+  // Off, SDL neither hands keys to the input method nor reports text, and it resets the
+  // input method, which drops an open composition.
+  void SetTextInput(bool on) override {
+    if (on == textInput_) return;
+    Touch();
+    textInput_ = on;
+    if (on) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+      composing_ = false;
+      keyTakenMs_ = 0;
+    }
   }
 
   void SetTextInputRect(RECT r) override {
@@ -769,6 +790,7 @@ class SdlBackend : public Backend {
   Uint64 lastPumpMs_ = 0;
   Uint64 settleAtMs_ = 0;   // a pump SDL is owed at this time (0: none)
   bool composing_ = false;  // an input method's composition is open
+  bool textInput_ = false;  // text input started (SDL_StartTextInput)
   Uint64 keyTakenMs_ = 0;   // when an input method took a key it has not answered yet
   Uint64 lastLookMs_ = 0;
   int wakeFd_ = -1;
