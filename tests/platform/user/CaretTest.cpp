@@ -22,10 +22,14 @@ class CaretTest : public HeadlessTest {
     HeadlessTest::TearDown();
   }
 
-  // A white form with a shown caret, 1 x 12 at (10, 5); returns the form.
+  // A white form that takes text, with a shown caret, 1 x 12 at (10, 5); returns the form.
   HWND FormWithCaret() {
     form_.fill = RGB(255, 255, 255);
+    form_.handlers[WM_GETDLGCODE] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+      return DLGC_WANTCHARS;
+    };
     HWND f = MakeTopLevel(&form_, 50, 50);
+    SetFocus(f);
     Pump();
     EXPECT_TRUE(CreateCaret(f, nullptr, 1, 12));
     SetCaretPos(10, 5);
