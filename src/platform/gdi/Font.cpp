@@ -385,11 +385,11 @@ void FontFace::Load(Glyph& g, char32_t cp, bool render) {
   // font lock.
   std::unique_lock<std::recursive_mutex> lock(FontMutex(), std::defer_lock);
   if (g.source > 0) {
+    lock.lock();
     const UsedFallback& fb = fallbacks_[g.source - 1];
     ft = fb.face->face;
     bold = fb.synthBold;
     oblique = fb.synthItalic;
-    lock.lock();
   }
   if (FT_Load_Glyph(ft, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
     g.rendered = true;
