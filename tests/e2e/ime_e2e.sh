@@ -137,6 +137,12 @@ convert "$work/preedit.png" -crop "$field_crop" +repage -scale 400% "$artifacts/
 before_kana=$x
 commit space か
 kana=$((x - before_kana))  # the advance of one kana
+# Drawn from an installed font that has it, a kana is a full-width glyph (the field's font
+# is 13 px), not the narrower missing-glyph box of the Latin face.
+if [ -n "$(fc-list ':charset=304b' file 2>/dev/null)" ]; then
+  [ "$kana" -ge 12 ] || fail "か advances $kana px: drawn as the missing-glyph box, not from a font that has it"
+  echo "ime_e2e: か is drawn from a font that has it ($kana px wide)"
+fi
 shot_changed committed preedit 3 || fail "the field does not change when か is committed"
 
 # ---- Cancelling takes the pre-edit away and leaves the text as it was ---------------------

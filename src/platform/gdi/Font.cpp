@@ -6,11 +6,13 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/GdiObjects.h"
@@ -20,10 +22,11 @@ namespace kx::gdi {
 
 namespace {
 
-// Faces are shared by every thread that creates fonts; FreeType's library object and
-// fontconfig's configuration are used under this lock only.
-std::mutex& FontMutex() {
-  static std::mutex m;
+// Faces are shared by every thread that creates fonts; FreeType's library object,
+// fontconfig's configuration and the shared fallback faces are used under this lock only.
+// Recursive: realising a font can measure a glyph, which can look for a fallback font.
+std::recursive_mutex& FontMutex() {
+  static std::recursive_mutex m;
   return m;
 }
 
@@ -108,6 +111,121 @@ int Round(double v) {
   return int(std::lround(v));
 }
 
+// ---- Fallback fonts --------------------------------------------------------------------
+// A character the matched face lacks is taken from the first font, in fontconfig's order of
+// preference for the requested family, weight and slant, whose character set has it. That
+// order is asked for once per request; the choice once per code point and request.
+
+struct Candidate {
+  std::string file;
+  int index = 0;
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+  FcCharSet* charset = nullptr;  // owned
+};
+
+struct FallbackList {
+  std::vector<Candidate> fonts;
+  std::unordered_map<char32_t, int> chosen;  // code point -> index in fonts, -1 for none
+  ~FallbackList() {
+    for (Candidate& c : fonts)
+      FcCharSetDestroy(c.charset);
+  }
+};
+
+using FallbackKey = std::tuple<std::string, int, bool, bool>;  // family, weight, italic, fixed
+
+std::map<FallbackKey, std::unique_ptr<FallbackList>>& FallbackLists() {
+  static auto* m = new std::map<FallbackKey, std::unique_ptr<FallbackList>>();
+  return *m;
+}
+
+std::atomic<size_t> fallbackQueries{0};
+
+std::unique_ptr<FallbackList> SortedFonts(const std::string& family, int lfWeight, bool italic,
+                                          bool fixedPitch) {
+  auto list = std::make_unique<FallbackList>();
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(
+      pat, FC_FAMILY,
+      reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightOf(lfWeight));
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (fixedPitch) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res = FcResultNoMatch;
+  // Trimmed: a font that adds no character to those before it is never chosen.
+  FcFontSet* set = FcFontSort(nullptr, pat, FcTrue, nullptr, &res);
+  if (set) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcPattern* p = set->fonts[i];
+      FcChar8* file = nullptr;
+      FcCharSet* cs = nullptr;
+      if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+      if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) continue;
+      // Only outlines are drawn: bitmap-only and colour fonts give no coverage here.
+      FcBool outline = FcTrue, color = FcFalse;
+      FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+      FcPatternGetBool(p, FC_COLOR, 0, &color);
+      if (!outline || color) continue;
+      Candidate c;
+      c.file = reinterpret_cast<const char*>(file);
+      FcPatternGetInteger(p, FC_INDEX, 0, &c.index);
+      FcPatternGetInteger(p, FC_WEIGHT, 0, &c.weight);
+      FcPatternGetInteger(p, FC_SLANT, 0, &c.slant);
+      c.charset = FcCharSetCopy(cs);
+      list->fonts.push_back(std::move(c));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcPatternDestroy(pat);
+  return list;
+}
+
+}  // namespace
+
+struct FallbackFace {
+  FT_Face face = nullptr;
+  ~FallbackFace() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+namespace {
+
+using FallbackFaceKey = std::tuple<std::string, int, int>;  // file, index, pixels per em
+
+// Fallback faces are opened once per file and size and kept; past the bound, those no font
+// uses any more are closed.
+constexpr size_t kMaxFallbackFaces = 32;
+
+std::map<FallbackFaceKey, std::shared_ptr<FallbackFace>>& FallbackFaces() {
+  static auto* m = new std::map<FallbackFaceKey, std::shared_ptr<FallbackFace>>();
+  return *m;
+}
+
+std::shared_ptr<FallbackFace> OpenFallbackFace(const Candidate& c, int ppem) {
+  FallbackFaceKey key{c.file, c.index, ppem};
+  auto& faces = FallbackFaces();
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second;
+  if (faces.size() >= kMaxFallbackFaces) {
+    for (auto i = faces.begin(); i != faces.end();) {
+      i = i->second.use_count() == 1 ? faces.erase(i) : std::next(i);
+    }
+  }
+  auto f = std::make_shared<FallbackFace>();
+  if (FT_New_Face(Library(), c.file.c_str(), c.index, &f->face) != 0) {
+    f->face = nullptr;
+    return nullptr;
+  }
+  FT_Set_Pixel_Sizes(f->face, 0, FT_UInt(ppem));
+  faces[key] = f;
+  return f;
+}
+
 }  // namespace
 
 std::shared_ptr<FontFace> FontFace::Get(const LOGFONTW& lf) {
@@ -122,7 +240,7 @@ std::shared_ptr<FontFace> FontFace::Get(const LOGFONTW& lf) {
   int height = std::clamp<int>(lf.lfHeight, -2000, 2000);
   FaceKey key{name, height, weight, italic, fixed ? 1 : 0};
 
-  std::lock_guard<std::mutex> lock(FontMutex());
+  std::lock_guard<std::recursive_mutex> lock(FontMutex());
   auto& cache = FaceCache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -143,6 +261,10 @@ std::shared_ptr<FontFace> FontFace::Get(const LOGFONTW& lf) {
   }
   f->face_ = face;
   f->family_ = kx::Utf8ToUtf16(m.family);
+  f->requestedFamily_ = kx::Utf16ToUtf8(std::u16string(lf.lfFaceName, n));
+  f->weight_ = weight;
+  f->italic_ = italic;
+  f->fixed_ = fixed;
   f->synthBold_ = weight >= FW_SEMIBOLD && m.weight < FC_WEIGHT_DEMIBOLD;
   f->synthItalic_ = italic && m.slant == FC_SLANT_ROMAN;
 
@@ -180,6 +302,7 @@ std::shared_ptr<FontFace> FontFace::Get(const LOGFONTW& lf) {
   }
   int ppemInt = std::max(1, Round(ppem));
   FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppemInt));
+  f->ppem_ = ppemInt;
   double s = ppem / upem;
   if (height > 0) {
     // The cell height is exact; the ascent takes its share, the descent the rest.
@@ -251,14 +374,30 @@ void FontFace::Load(Glyph& g, char32_t cp, bool render) {
     g.rendered = true;
     return;
   }
-  g.index = FT_Get_Char_Index(face_, FT_ULong(cp));
-  if (FT_Load_Glyph(face_, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
+  if (!g.resolved) {
+    g.index = FT_Get_Char_Index(face_, FT_ULong(cp));
+    if (g.index == 0) g.source = Fallback(cp, g.index);
+    g.resolved = true;
+  }
+  FT_Face ft = face_;
+  bool bold = synthBold_, oblique = synthItalic_;
+  // A fallback face is shared with fonts of other threads: its glyph slot is used under the
+  // font lock.
+  std::unique_lock<std::recursive_mutex> lock(FontMutex(), std::defer_lock);
+  if (g.source > 0) {
+    lock.lock();
+    const UsedFallback& fb = fallbacks_[g.source - 1];
+    ft = fb.face->face;
+    bold = fb.synthBold;
+    oblique = fb.synthItalic;
+  }
+  if (FT_Load_Glyph(ft, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
     g.rendered = true;
     return;
   }
-  FT_GlyphSlot slot = face_->glyph;
-  if (synthItalic_) FT_GlyphSlot_Oblique(slot);
-  if (synthBold_) FT_GlyphSlot_Embolden(slot);
+  FT_GlyphSlot slot = ft->glyph;
+  if (oblique) FT_GlyphSlot_Oblique(slot);
+  if (bold) FT_GlyphSlot_Embolden(slot);
   g.advance = int((slot->advance.x + 32) >> 6);
   if (!render) return;
   g.rendered = true;
@@ -279,6 +418,46 @@ void FontFace::Load(Glyph& g, char32_t cp, bool render) {
         dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
     }
   }
+}
+
+uint16_t FontFace::Fallback(char32_t cp, uint32_t& index) {
+  index = 0;
+  std::lock_guard<std::recursive_mutex> lock(FontMutex());
+  auto& lists = FallbackLists();
+  FallbackKey key{requestedFamily_, weight_, italic_, fixed_};
+  auto it = lists.find(key);
+  if (it == lists.end()) {
+    it = lists.emplace(key, SortedFonts(requestedFamily_, weight_, italic_, fixed_)).first;
+  }
+  FallbackList& list = *it->second;
+  auto chosen = list.chosen.find(cp);
+  if (chosen == list.chosen.end()) {
+    ++fallbackQueries;
+    int found = -1;
+    for (size_t i = 0; i < list.fonts.size(); ++i) {
+      if (FcCharSetHasChar(list.fonts[i].charset, FcChar32(cp))) {
+        found = int(i);
+        break;
+      }
+    }
+    chosen = list.chosen.emplace(cp, found).first;
+  }
+  if (chosen->second < 0) return 0;
+  const Candidate& c = list.fonts[size_t(chosen->second)];
+  std::shared_ptr<FallbackFace> face = OpenFallbackFace(c, ppem_);
+  if (!face) return 0;
+  index = FT_Get_Char_Index(face->face, FT_ULong(cp));
+  if (index == 0) return 0;
+  for (size_t i = 0; i < fallbacks_.size(); ++i) {
+    if (fallbacks_[i].face == face) return uint16_t(i + 1);
+  }
+  if (fallbacks_.size() >= 0xFFFF) return 0;
+  UsedFallback used;
+  used.face = std::move(face);
+  used.synthBold = weight_ >= FW_SEMIBOLD && c.weight < FC_WEIGHT_DEMIBOLD;
+  used.synthItalic = italic_ && c.slant == FC_SLANT_ROMAN;
+  fallbacks_.push_back(std::move(used));
+  return uint16_t(fallbacks_.size());
 }
 
 void DecodeUtf16(const char16_t* text, int count, std::vector<char32_t>& cps,
@@ -317,6 +496,10 @@ FontFace& DrawFace(DCObj* dc) {
 }
 
 }  // namespace kx::gdi
+
+size_t kx::FontFallbackQueries() {
+  return kx::gdi::fallbackQueries.load();
+}
 
 using namespace kx::gdi;
 

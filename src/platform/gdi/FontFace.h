@@ -17,12 +17,20 @@ namespace kx::gdi {
 
 struct Glyph {
   uint32_t index = 0;
+  // Where the glyph comes from: 0 is the font's own face, n the font's (n-1)th fallback
+  // face. Settled once, at the first load.
+  uint16_t source = 0;
+  bool resolved = false;
   int advance = 0;  // whole pixels
   bool rendered = false;
   int left = 0, top = 0;  // bitmap origin relative to the pen position on the baseline
   int width = 0, height = 0;
   std::vector<uint8_t> coverage;  // width x height, 0..255
 };
+
+// A face of another font that has characters the matched face lacks, at one pixel size.
+// Shared by every font of that size that falls back to it; used under the font lock.
+struct FallbackFace;
 
 class FontFace {
  public:
@@ -59,6 +67,15 @@ class FontFace {
   FontFace() = default;
   Glyph& Lookup(char32_t cp);
   void Load(Glyph& g, char32_t cp, bool render);
+  // The source (see Glyph::source) of a code point the face has no glyph for, and its
+  // glyph index there; 0 when no installed font has it.
+  uint16_t Fallback(char32_t cp, uint32_t& index);
+
+  struct UsedFallback {
+    std::shared_ptr<FallbackFace> face;
+    bool synthBold = false;
+    bool synthItalic = false;
+  };
 
   FT_Face face_ = nullptr;
   bool synthBold_ = false;
@@ -66,6 +83,13 @@ class FontFace {
   int boldStrength_ = 0;  // 26.6
   TEXTMETRICW tm_;
   std::u16string family_;
+  // What the font asked for, for finding fallback fonts like it.
+  std::string requestedFamily_;
+  int weight_ = FW_NORMAL;
+  bool italic_ = false;
+  bool fixed_ = false;
+  int ppem_ = 0;
+  std::vector<UsedFallback> fallbacks_;
   int underlineTop_ = 1, underlineThickness_ = 1, strikeTop_ = -4, strikeThickness_ = 1;
   int direct_[kDirect];
   std::unordered_map<char32_t, Glyph> glyphs_;

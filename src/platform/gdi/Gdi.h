@@ -243,4 +243,9 @@ bool WritePng(HDC hdc, const std::string& path);
 // Reads a PNG file into a new bitmap; nullptr on failure.
 HBITMAP LoadPng(const std::string& path);
 
+// How many times text output has looked for a fallback font for a character: once per code
+// point and requested font (family, weight, slant), whatever its size; every later use of
+// the character takes the remembered answer. For tests and diagnostics.
+size_t FontFallbackQueries();
+
 }  // namespace kx
