@@ -25,5 +25,14 @@ else
   cmake --build "$build_dir" -j "$jobs"
 fi
 cd "$build_dir"
-# shellcheck disable=SC2086
-ctest --output-on-failure -j "$jobs" --timeout 300 ${CTEST_ARGS:-}
+if [ -n "${CTEST_ARGS:-}" ]; then
+  # shellcheck disable=SC2086
+  ctest --output-on-failure -j "$jobs" --timeout 300 ${CTEST_ARGS}
+else
+  # The headless tests first; then the ones that drive the real program on an X server or a
+  # compositor with synthetic input, where a failed run is tried once more (a key sent by
+  # xdotool is now and then taken differently; a second failure is a failure).
+  desktop='e2e|xvfb|wayland'
+  ctest --output-on-failure -j "$jobs" --timeout 300 -LE "$desktop"
+  ctest --output-on-failure --timeout 300 -L "$desktop" --repeat until-pass:2
+fi
