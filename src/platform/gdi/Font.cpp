@@ -73,10 +73,8 @@ struct Match {
   std::string family;
 };
 
-Match MatchFace(const std::string& family, int lfWeight, bool italic, bool fixedPitch) {
-  static std::once_flag once;
-  std::call_once(once, [] { FcInit(); });
-  Match m;
+// What a font asks fontconfig for, with the configuration's substitutions applied.
+FcPattern* FacePattern(const std::string& family, int lfWeight, bool italic, bool fixedPitch) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(
       pat, FC_FAMILY,
@@ -87,6 +85,14 @@ Match MatchFace(const std::string& family, int lfWeight, bool italic, bool fixed
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
+  return pat;
+}
+
+Match MatchFace(const std::string& family, int lfWeight, bool italic, bool fixedPitch) {
+  static std::once_flag once;
+  std::call_once(once, [] { FcInit(); });
+  Match m;
+  FcPattern* pat = FacePattern(family, lfWeight, italic, fixedPitch);
   FcResult res = FcResultNoMatch;
   FcPattern* found = FcFontMatch(nullptr, pat, &res);
   if (found) {
@@ -145,16 +151,7 @@ std::atomic<size_t> fallbackQueries{0};
 std::unique_ptr<FallbackList> SortedFonts(const std::string& family, int lfWeight, bool italic,
                                           bool fixedPitch) {
   auto list = std::make_unique<FallbackList>();
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(
-      pat, FC_FAMILY,
-      reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightOf(lfWeight));
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  if (fixedPitch) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
+  FcPattern* pat = FacePattern(family, lfWeight, italic, fixedPitch);
   FcResult res = FcResultNoMatch;
   // Trimmed: a font that adds no character to those before it is never chosen.
   FcFontSet* set = FcFontSort(nullptr, pat, FcTrue, nullptr, &res);
