@@ -105,7 +105,12 @@ void ReadGif(std::string_view b, PictureHeader& h) {
       const uint8_t flags = uint8_t(b[at + 9]);
       at += 10;
       skipTable(flags);
-      at += 1;  // the code size
+      if (at >= b.size()) break;
+      // The LZW minimum code size is 2 to 8 in a well-formed file; the decoder sizes its
+      // code tables by it and is not to be trusted with anything else.
+      const uint8_t codeSize = uint8_t(b[at]);
+      if (codeSize < 2 || codeSize > 8) return;
+      at += 1;
       skipSubBlocks();
     } else {
       // A byte that starts no block: the decoder would skip on, but its frame handling

@@ -71,13 +71,15 @@ std::string OldBmp(int16_t w, int16_t h) {
   return b;
 }
 
-// A GIF with a screen of sw x sh and one frame of fw x fh at (left, top).
-std::string Gif(uint16_t sw, uint16_t sh, uint16_t left, uint16_t top, uint16_t fw, uint16_t fh) {
+// A GIF with a screen of sw x sh and one frame of fw x fh at (left, top), its data coded
+// with the given LZW minimum code size.
+std::string Gif(uint16_t sw, uint16_t sh, uint16_t left, uint16_t top, uint16_t fw, uint16_t fh,
+                char codeSize = 2) {
   return "GIF89a" + Le16(sw) + Le16(sh) + std::string("\x80\0\0", 3) +
          std::string("\0\0\0\xFF\xFF\xFF", 6) +                   // two-colour table
          std::string("\x21\xF9\x04\0\0\0\0\0", 8) +               // graphic control
          "\x2C" + Le16(left) + Le16(top) + Le16(fw) + Le16(fh) +  // frame
-         std::string("\0\x02\x02\x44\x01\0\x3B", 7);
+         std::string(1, '\0') + std::string(1, codeSize) + std::string("\x02\x44\x01\0\x3B", 5);
 }
 
 std::string Jpeg(uint16_t w, uint16_t h) {
@@ -130,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"GifFrameWiderThanItsScreen", Gif(5, 3, 0, 0, 14597, 1377), PictureKind::Gif,
                    false},
         HeaderCase{"GifFrameOutsideItsScreen", Gif(5, 3, 4, 0, 2, 3), PictureKind::Gif, false},
+        HeaderCase{"GifCodeSizeEight", Gif(5, 3, 0, 0, 5, 3, 8), PictureKind::Gif, true},
+        HeaderCase{"GifCodeSizeBeyondEight", Gif(5, 3, 0, 0, 5, 3, 9), PictureKind::Gif, false},
+        HeaderCase{"GifCodeSizeOfSeventyThree", Gif(5, 3, 0, 0, 5, 3, 73), PictureKind::Gif, false},
+        HeaderCase{"GifCodeSizeZero", Gif(5, 3, 0, 0, 5, 3, 0), PictureKind::Gif, false},
         HeaderCase{"JpegSmall", Jpeg(8, 8), PictureKind::Jpeg, true},
         HeaderCase{"JpegTooLarge", Jpeg(65000, 65000), PictureKind::Jpeg, false},
         HeaderCase{"JpegWithoutFrameHeader", std::string("\xFF\xD8\xFF\xD9", 4), PictureKind::Jpeg,
