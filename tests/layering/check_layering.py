@@ -10,7 +10,7 @@ Rules:
     platform < framework < {htmltext, httpget, marquee} < controls < wizard
   htmltext, httpget and marquee never include each other;
 - a private header is included only from the folders named for it in PRIVATE;
-- SDL, cairo, fontconfig, FreeType, libcurl, X11, ATK and GLib headers are included only
+- SDL, cairo, fontconfig, FreeType, giflib, libcurl, X11, ATK and GLib headers are included only
   under src/platform/ (cairo also in src/marquee/, the drawing layer, and its tests and
   fuzz targets); test programs under tests/platform/ and tests/e2e/ may use them directly.
 Prints one line per violation and exits 1 when there is any.
@@ -42,7 +42,7 @@ PRIVATE = {
                                     "tests/marquee/", "bench/"],
 }
 
-FOREIGN = re.compile(r"^(SDL|cairo|fontconfig/|ft2build\.h|freetype|FT_|curl/|X11/|atk|glib|gio/|gobject/)")
+FOREIGN = re.compile(r"^(SDL|cairo|fontconfig/|ft2build\.h|freetype|FT_|gif_lib\.h|curl/|X11/|atk|glib|gio/|gobject/)")
 CAIRO = re.compile(r"^cairo")
 CAIRO_ALLOWED = ["src/marquee/", "tests/marquee/", "tests/fuzz/", "bench/"]
 # Test programs that talk to a library or a server directly, as a client would: the

@@ -7,10 +7,13 @@
 #include <SDL_image.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <gif_lib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/CairoInterop.h"
 
@@ -194,6 +197,106 @@ DecodeStatus FromSdl(SDL_Surface* decoded, DecodedImage* out) {
   return DecodeStatus::Ok;
 }
 
+struct ByteReader {
+  std::string_view bytes;
+  size_t at = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* data, int length) {
+  auto* reader = static_cast<ByteReader*>(gif->UserData);
+  const size_t n = std::min(size_t(length > 0 ? length : 0), reader->bytes.size() - reader->at);
+  std::memcpy(data, reader->bytes.data() + reader->at, n);
+  reader->at += n;
+  return int(n);
+}
+
+// The first frame of a GIF, by giflib's record reader: nothing after that frame is
+// decoded (a file of many large frames costs one), and a frame without a colour table is
+// refused. The facts reported are those of the paletted picture it is.
+DecodeStatus DecodeGif(std::string_view bytes, DecodedImage* out) {
+  ByteReader reader{bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, ReadGifBytes, &error);
+  if (!gif) return DecodeStatus::UnknownFormat;
+  struct Closer {
+    GifFileType* gif;
+    ~Closer() {
+      int ignored = 0;
+      DGifCloseFile(gif, &ignored);
+    }
+  } closer{gif};
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) return DecodeStatus::UnknownFormat;
+    if (type == TERMINATE_RECORD_TYPE) return DecodeStatus::UnknownFormat;  // no frame
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return DecodeStatus::UnknownFormat;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+        GraphicsControlBlock gcb;
+        if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+          transparent = gcb.TransparentColor;
+      }
+      while (block)
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return DecodeStatus::UnknownFormat;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return DecodeStatus::UnknownFormat;
+    if (DGifGetImageDesc(gif) != GIF_OK) return DecodeStatus::UnknownFormat;
+    break;
+  }
+  const GifImageDesc& frame = gif->Image;
+  const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+  const int w = frame.Width, h = frame.Height;
+  if (!colours || !colours->Colors || w <= 0 || h <= 0 || !Within(w, h))
+    return DecodeStatus::UnknownFormat;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return DecodeStatus::OutOfMemory;
+  }
+  std::vector<GifPixelType> line(size_t(w), 0);
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  // An interlaced frame stores its rows in four passes.
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  const int passes = frame.Interlace ? 4 : 1;
+  // Data that ends early or breaks off leaves the rows not reached transparent, as a
+  // browser shows a GIF cut short.
+  bool readable = true;
+  for (int pass = 0; pass < passes && readable; ++pass) {
+    const int first = frame.Interlace ? kStart[pass] : 0, step = frame.Interlace ? kStep[pass] : 1;
+    for (int y = first; y < h; y += step) {
+      if (DGifGetLine(gif, line.data(), w) != GIF_OK) {
+        readable = false;
+        break;
+      }
+      auto* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride);
+      for (int x = 0; x < w; ++x) {
+        const int index = line[size_t(x)];
+        if (index == transparent) {
+          row[x] = 0;
+        } else if (index < colours->ColorCount) {
+          const GifColorType& c = colours->Colors[index];
+          row[x] = 0xFF000000u | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+        } else {
+          row[x] = 0xFF000000u;  // an index past the table: black
+        }
+      }
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  out->bitsPerPixel = 8;
+  out->pixelFormat = SDL_PIXELFORMAT_INDEX8;
+  out->hasPalette = true;
+  out->hasAlpha = false;
+  out->surface = surface;
+  return DecodeStatus::Ok;
+}
+
 struct PngReader {
   std::string_view bytes;
   size_t at = 0;
@@ -283,6 +386,7 @@ DecodeStatus DecodeImage(std::string_view bytes, DecodedImage* out) {
     return DecodeStatus::UnknownFormat;
   decoderRuns.fetch_add(1, std::memory_order_relaxed);
   if (header.kind == PictureKind::Png) return DecodePng(bytes, out);
+  if (header.kind == PictureKind::Gif) return DecodeGif(bytes, out);
   if (bytes.size() > size_t(INT32_MAX)) return DecodeStatus::UnknownFormat;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_Surface* decoded = nullptr;

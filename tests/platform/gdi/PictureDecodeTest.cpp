@@ -175,6 +175,49 @@ TEST(DecodeImage, PicturesWithinTheLimitsDecode) {
   cairo_surface_destroy(grey.surface);
 }
 
+// A GIF's first frame with its colours and transparency; a frame without any colour table
+// is refused; data that breaks off leaves the rows not reached transparent.
+TEST(DecodeImage, GifFirstFrameColoursAndTransparency) {
+  const std::string screen = "GIF89a" + Le16(1) + Le16(1);
+  const std::string table = std::string("\x80\0\0", 3) + std::string("\0\0\0\xFF\xFF\xFF", 6);
+  const std::string frame = "\x2C" + Le16(0) + Le16(0) + Le16(1) + Le16(1) +
+                            std::string("\0\x02\x02\x44\x01\0", 6);  // one pixel of colour 0
+  const std::string opaque = std::string("\x21\xF9\x04\0\0\0\0\0", 8);
+  const std::string clear = std::string("\x21\xF9\x04\x01\0\0\0\0", 8);  // colour 0 shows through
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DecodeStatus status;
+    uint32_t pixel;
+  };
+  const Case cases[] = {
+      {"opaque", screen + table + opaque + frame + ";", DecodeStatus::Ok, 0xFF000000u},
+      {"transparent", screen + table + clear + frame + ";", DecodeStatus::Ok, 0u},
+      {"second frame not read",
+       screen + table + opaque + frame + frame.substr(0, 12) + std::string("\x02\xFF\xFF\0;", 5),
+       DecodeStatus::Ok, 0xFF000000u},
+      {"no colour table", screen + std::string("\0\0\0", 3) + opaque + frame + ";",
+       DecodeStatus::UnknownFormat, 0u},
+      {"no frame", screen + table + ";", DecodeStatus::UnknownFormat, 0u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecodedImage image;
+    ASSERT_EQ(DecodeImage(c.bytes, &image), c.status);
+    if (c.status != DecodeStatus::Ok) continue;
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image.surface)),
+              c.pixel);
+    EXPECT_TRUE(image.hasPalette);
+    cairo_surface_destroy(image.surface);
+  }
+  DecodedImage cut;  // a 5 x 3 frame whose data ends after its first pixel: no whole row
+  ASSERT_EQ(DecodeImage(Gif(5, 3, 0, 0, 5, 3), &cut), DecodeStatus::Ok);
+  const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(cut.surface));
+  for (int i = 0; i < 15; ++i)
+    EXPECT_EQ(px[i], 0u) << i;
+  cairo_surface_destroy(cut.surface);
+}
+
 // Everything written to file descriptor 2 while `run` runs.
 template <class F>
 std::string StandardError(F run) {
