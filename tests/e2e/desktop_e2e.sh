@@ -53,9 +53,6 @@ focus_field() {
   wait_for 10 bash -c "[ \"\$(xdotool getwindowfocus)\" = $wid ]" ||
     fail "the keyboard focus did not come back to the wizard"
   xdotool key shift+Tab
-  # A shortcut sent within a millisecond of the Shift release was sometimes taken with
-  # Shift still held (about one run in five); a person's keys are never that close.
-  sleep 0.3
 }
 # layout NAME: the keyboard layout, once the server has it.
 layout() {

@@ -197,17 +197,21 @@ DecodeStatus FromSdl(SDL_Surface* decoded, DecodedImage* out) {
   return DecodeStatus::Ok;
 }
 
+// The encoded bytes as a stream for the decoders' read callbacks.
 struct ByteReader {
   std::string_view bytes;
   size_t at = 0;
+  // Copies up to `n` of the next bytes; returns how many there were.
+  size_t Take(void* to, size_t n) {
+    n = std::min(n, bytes.size() - at);
+    std::memcpy(to, bytes.data() + at, n);
+    at += n;
+    return n;
+  }
 };
 
 int ReadGifBytes(GifFileType* gif, GifByteType* data, int length) {
-  auto* reader = static_cast<ByteReader*>(gif->UserData);
-  const size_t n = std::min(size_t(length > 0 ? length : 0), reader->bytes.size() - reader->at);
-  std::memcpy(data, reader->bytes.data() + reader->at, n);
-  reader->at += n;
-  return int(n);
+  return int(static_cast<ByteReader*>(gif->UserData)->Take(data, size_t(std::max(length, 0))));
 }
 
 // The first frame of a GIF, by giflib's record reader: nothing after that frame is
@@ -297,21 +301,13 @@ DecodeStatus DecodeGif(std::string_view bytes, DecodedImage* out) {
   return DecodeStatus::Ok;
 }
 
-struct PngReader {
-  std::string_view bytes;
-  size_t at = 0;
-};
-
 cairo_status_t ReadPngBytes(void* closure, unsigned char* data, unsigned int length) {
-  auto* reader = static_cast<PngReader*>(closure);
-  if (reader->bytes.size() - reader->at < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(data, reader->bytes.data() + reader->at, length);
-  reader->at += length;
-  return CAIRO_STATUS_SUCCESS;
+  return static_cast<ByteReader*>(closure)->Take(data, length) == length ? CAIRO_STATUS_SUCCESS
+                                                                         : CAIRO_STATUS_READ_ERROR;
 }
 
 DecodeStatus DecodePng(std::string_view bytes, DecodedImage* out) {
-  PngReader reader{bytes};
+  ByteReader reader{bytes};
   cairo_surface_t* read = cairo_image_surface_create_from_png_stream(ReadPngBytes, &reader);
   const cairo_status_t status = cairo_surface_status(read);
   if (status != CAIRO_STATUS_SUCCESS) {
