@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,7 @@ class SdlBackend : public Backend {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     lastTarget_ = nullptr;
+    putWidth_ = putHeight_ = 0;
     shown_ = false;
   }
 
@@ -210,10 +212,17 @@ class SdlBackend : public Backend {
       if (!firstFrameReported_) ReportFirstFrame();
       return;
     }
-    // SDL waits for the server's answer after the update (a round trip): what arrived
-    // meanwhile is looked for before the next sleep, without a whole pump.
+    // The pixels go out with the flush before the next sleep, which also looks for events
+    // read meanwhile; no whole pump is owed.
+    if (x11_.CanPut()) {
+      unflushed_ = true;
+      PutOnWindow(image, area);
+      return;
+    }
+    // SDL waits for the server's answer after the update (a round trip): the events that
+    // arrived meanwhile are looked for as above.
     if (x11_.Attached())
-      presented_ = true;
+      unflushed_ = true;
     else
       Touch();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
@@ -233,6 +242,22 @@ class SdlBackend : public Backend {
     SDL_BlitSurface(src, &r, target, &dst);
     SDL_FreeSurface(src);
     SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    if (!firstFrameReported_) ReportFirstFrame();
+  }
+
+  // The area in device pixels, straight from the back buffer to the window. The first
+  // present after the window opened or changed size shows the whole buffer.
+  void PutOnWindow(cairo_surface_t* image, RECT area) {
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int left = std::max(0, Pixels(area.left)), top = std::max(0, Pixels(area.top));
+    SDL_Rect r{left, top, std::min(w, Pixels(area.right)) - left,
+               std::min(h, Pixels(area.bottom)) - top};
+    if (w != putWidth_ || h != putHeight_) r = SDL_Rect{0, 0, w, h};
+    putWidth_ = w;
+    putHeight_ = h;
+    cairo_surface_flush(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    x11_.Put(cairo_image_surface_get_data(image), w, h, stride, r.x, r.y, r.w, r.h);
     if (!firstFrameReported_) ReportFirstFrame();
   }
 
@@ -257,10 +282,16 @@ class SdlBackend : public Backend {
     }
     if (PumpDue()) PumpNow();
     if (HandleFetched()) return true;
-    // Nothing is waiting on our side of the connection: sleep on it and on Wake.
+    // Nothing is waiting on our side of the connection: sleep on it and on Wake. The
+    // requests still held go out first; writing them, or waiting for a reply before, may
+    // have read events off the socket that its poll would no longer show.
     if (unflushed_) {
       unflushed_ = false;
-      x11_.Flush();
+      if (x11_.FlushAndTakeEvents()) {
+        PumpNow();
+        HandleFetched();
+        return true;
+      }
     }
     pollfd fds[2 + kMaxSourceFds] = {{x11_.Fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     // No fixed pump: the connection, Wake, the other source's descriptors and the caller's
@@ -628,10 +659,6 @@ class SdlBackend : public Backend {
     if (!x11_.Attached()) return true;
     const Uint64 now = SDL_GetTicks64();
     if (touched_ || x11_.HasQueuedEvents() || MsToSettle() == 0) return true;
-    if (presented_) {
-      presented_ = false;
-      if (x11_.TakeReadEvents()) return true;
-    }
     // The socket is looked at once a millisecond at most; Wait's poll sees it at once.
     if (now == lastLookMs_) return false;
     lastLookMs_ = now;
@@ -784,9 +811,8 @@ class SdlBackend : public Backend {
   PixelPresenter presenter_;       // the top-level window's, when pointsAreLogical_
   bool firstFrameReported_ = false;
   X11Connection x11_;
-  bool touched_ = true;     // one of our calls may have read events off the connection
-  bool unflushed_ = true;   // requests may wait in Xlib's buffer
-  bool presented_ = false;  // a present's round trip may have read events (see Present)
+  bool touched_ = true;    // one of our calls may have read events off the connection
+  bool unflushed_ = true;  // requests may wait in Xlib's buffer
   Uint64 lastPumpMs_ = 0;
   Uint64 settleAtMs_ = 0;   // a pump SDL is owed at this time (0: none)
   bool composing_ = false;  // an input method's composition is open
@@ -796,6 +822,7 @@ class SdlBackend : public Backend {
   int wakeFd_ = -1;
   std::atomic<bool> waitOnX11_{false};  // Wake is called from any thread
   SDL_Surface* lastTarget_ = nullptr;
+  int putWidth_ = 0, putHeight_ = 0;  // of the back buffer last put on the window
   bool shown_ = false;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};

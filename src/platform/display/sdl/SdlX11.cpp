@@ -24,8 +24,11 @@ int ConnectionLost(Display*) {
 
 }  // namespace
 
+X11Connection::X11Connection() = default;
+X11Connection::~X11Connection() = default;
+
 bool X11Connection::Attach(SDL_Window* window) {
-  display_ = nullptr;
+  Detach();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -33,16 +36,83 @@ bool X11Connection::Attach(SDL_Window* window) {
   // SDL has loaded libX11 already; this only looks it up.
   void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (!lib) return false;
-  flush_ = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XFlush"));
   eventsQueued_ = reinterpret_cast<int (*)(void*, int)>(dlsym(lib, "XEventsQueued"));
   using IOErrorHandler = int (*)(Display*);
   auto setIOErrorHandler =
       reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(lib, "XSetIOErrorHandler"));
+  if (eventsQueued_ && info.info.x11.display) {
+    if (setIOErrorHandler) setIOErrorHandler(&ConnectionLost);
+    display_ = info.info.x11.display;
+    AttachPut(lib, info.info.x11.window);
+  }
   dlclose(lib);  // SDL keeps its own reference
-  if (!flush_ || !eventsQueued_) return false;
-  if (setIOErrorHandler) setIOErrorHandler(&ConnectionLost);
-  display_ = info.info.x11.display;
   return display_ != nullptr;
+}
+
+void X11Connection::AttachPut(void* lib, unsigned long window) {
+  gc_ = nullptr;
+  auto attributes = reinterpret_cast<Status (*)(Display*, ::Window, XWindowAttributes*)>(
+      dlsym(lib, "XGetWindowAttributes"));
+  auto createGC = reinterpret_cast<GC (*)(Display*, Drawable, unsigned long, XGCValues*)>(
+      dlsym(lib, "XCreateGC"));
+  putImage_ = reinterpret_cast<decltype(putImage_)>(dlsym(lib, "XPutImage"));
+  initImage_ = reinterpret_cast<decltype(initImage_)>(dlsym(lib, "XInitImage"));
+  freeGC_ = reinterpret_cast<decltype(freeGC_)>(dlsym(lib, "XFreeGC"));
+  if (!attributes || !createGC || !putImage_ || !initImage_ || !freeGC_) return;
+  Display* d = static_cast<Display*>(display_);
+  XWindowAttributes a{};
+  if (!attributes(d, window, &a) || !a.visual) return;
+  // Pixels as SDL's window surface would hold them (Xvfb's default visual is a DirectColor
+  // one of the same masks). Anything else (an 8-bit, a 16-bit or a translucent 32-bit
+  // visual) is left to SDL, which converts.
+  const Visual& v = *a.visual;
+  if ((v.c_class != TrueColor && v.c_class != DirectColor) || a.depth != 24 ||
+      v.red_mask != 0xFF0000 || v.green_mask != 0xFF00 || v.blue_mask != 0xFF)
+    return;
+  GC gc = createGC(d, window, 0, nullptr);
+  if (!gc) return;
+  window_ = window;
+  depth_ = a.depth;
+  gc_ = gc;
+}
+
+void X11Connection::Detach() {
+  if (gc_ && display_) freeGC_(display_, gc_);
+  gc_ = nullptr;
+  image_.reset();
+  window_ = 0;
+  display_ = nullptr;
+}
+
+void X11Connection::Put(const unsigned char* pixels, int width, int height, int stride, int x,
+                        int y, int w, int h) {
+  if (!gc_ || w <= 0 || h <= 0) return;
+  // Xlib's description of the buffer, made again only when the buffer changes.
+  if (!image_) image_ = std::make_unique<XImage>();
+  XImage& image = *image_;
+  if (image.data != reinterpret_cast<const char*>(pixels) || image.width != width ||
+      image.height != height || image.bytes_per_line != stride) {
+    image = XImage{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));
+    image.byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = depth_;
+    image.bytes_per_line = stride;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xFF0000;
+    image.green_mask = 0xFF00;
+    image.blue_mask = 0xFF;
+    if (!initImage_(&image)) {
+      image = XImage{};
+      return;
+    }
+  }
+  putImage_(display_, window_, gc_, &image, x, y, x, y, unsigned(w), unsigned(h));
 }
 
 int X11Connection::Fd() const {
@@ -53,12 +123,8 @@ bool X11Connection::HasQueuedEvents() const {
   return QLength(static_cast<Display*>(display_)) > 0;
 }
 
-bool X11Connection::TakeReadEvents() const {
-  return eventsQueued_(display_, QueuedAfterReading) > 0;
-}
-
-void X11Connection::Flush() const {
-  flush_(display_);
+bool X11Connection::FlushAndTakeEvents() const {
+  return eventsQueued_(display_, QueuedAfterFlush) > 0;
 }
 
 int X11Connection::NumLockOfKeyEvent(const SDL_SysWMmsg* msg) {
