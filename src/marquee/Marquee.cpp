@@ -73,6 +73,7 @@ TMarquee::~TMarquee() {
   FFill.reset();
   FBullets.reset();
   if (FBuffer) DeleteObject(FBuffer);
+  if (FBackground) DeleteObject(FBackground);
 }
 
 void TMarquee::Assign(const TPersistent* source) {
@@ -170,8 +171,9 @@ void TMarquee::SetPosition(float v) {
   if (v > bound) v = -bound;
   // A row sent off to the left for good stays finite.
   if (std::isinf(v)) v = -std::numeric_limits<float>::max();
+  const std::pair<float, float> before = RowExtent();
   FPosition = v;
-  RequestRepaint();
+  RequestRepaint(before);
 }
 
 void TMarquee::Step(float value) {
@@ -238,23 +240,51 @@ void TMarquee::ResumeAnimation() {
   FAnimationTimer->SetEnabled(FAnimate);
 }
 
-void TMarquee::RequestRepaint() {
+std::pair<float, float> TMarquee::RowExtent() const {
+  std::pair<float, float> e{std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+  for (int i = 0, n = FBullets->Count(); i < n; ++i) {
+    const TGPRectF r = BulletRect(i);
+    e.first = std::min(e.first, r.X);
+    e.second = std::max(e.second, r.X + r.Width);
+  }
+  return e;
+}
+
+void TMarquee::RequestRepaint(std::pair<float, float> before) {
   // A hidden or empty control has nothing to show; skipping the request keeps a hidden
   // animation nearly free.
   if (Width() <= 0 || Height() <= 0 || !Showing()) return;
-  // Only the row moves: the band of the control's full width that the bullets' rows can
-  // touch (their outline and anti-aliasing included) is all that changes. A custom shape
-  // may draw anywhere.
+  // Only the row moves: where it was and where it is now, in the band of rows the bullets
+  // can touch (their outline and anti-aliasing included), is all that changes. A custom
+  // shape may draw anywhere.
   if (!HandleAllocated() || FBullets->Shape() == bsCustom) {
     Invalidate();
     return;
   }
+  const std::pair<float, float> after = RowExtent();
+  const float from = std::min(before.first, after.first);
+  const float to = std::max(before.second, after.second);
+  if (!(from <= to)) return;  // no bullets: nothing moves
   const TGPRectF r = BulletRect(0);
   constexpr float kMargin = 2.0f;
-  const RECT band{0, std::max(0, int(std::floor(r.Y - kMargin))), Width(),
+  // Clamped in floating point: a row far off to the side has coordinates no int holds.
+  const auto clampX = [this](float x) { return int(std::clamp(x, 0.0f, float(Width()))); };
+  const RECT area{clampX(std::floor(from - kMargin)), std::max(0, int(std::floor(r.Y - kMargin))),
+                  clampX(std::ceil(to + kMargin) + 1),
                   std::min(Height(), int(std::ceil(r.Y + r.Height + kMargin)) + 1)};
-  if (band.bottom <= band.top) return;
-  InvalidateRect(Handle(), &band, TRUE);
+  if (area.bottom <= area.top || area.right <= area.left) return;
+  if (FRowArea.right <= FRowArea.left || FRowArea.bottom <= FRowArea.top)
+    FRowArea = area;
+  else
+    FRowArea = RECT{std::min(FRowArea.left, area.left), std::min(FRowArea.top, area.top),
+                    std::max(FRowArea.right, area.right), std::max(FRowArea.bottom, area.bottom)};
+  InvalidateRect(Handle(), &area, TRUE);
+}
+
+void TMarquee::Invalidate() {
+  FBackgroundValid = false;
+  TCustomControl::Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,8 +399,9 @@ void TMarquee::PaintTo(TGPGraphics* g) {
   const int CW = Width(), CH = Height();
   if (!g || CW <= 0 || CH <= 0) return;
   g->SetSmoothingMode(SmoothingModeAntiAlias);
-  if (!FTransparent)
+  if (!FTransparent && FLayers != TLayers::Row)
     FFill->Fill(g, TGPRectF{0, 0, float(CW - 1), float(CH - 1)}, 255, 255, 255, 255, 255);
+  if (FLayers == TLayers::Background) return;
 
   const TMarqueeBullets& b = *FBullets;
   std::unique_ptr<TGPSolidBrush> brush;
@@ -458,6 +489,16 @@ void TMarquee::MouseActivateMessage(TMessage& message) {
   TCustomControl::WndProc(message);
 }
 
+bool TMarquee::KeepsBackground(HDC windowDC, int w, int h) {
+  // The bitmap goes with the off-screen buffer when the size changes.
+  if (FTransparent || FBullets->Shape() == bsCustom || ControlCount() > 0) return false;
+  if (!FBackground) {
+    FBackground = CreateCompatibleBitmap(windowDC, w, h);
+    FBackgroundValid = false;
+  }
+  return FBackground != nullptr;
+}
+
 // With a device context given (the off-screen bitmap, or a caller's), the parent's
 // background is painted into it first, shifted so that the parent's client coordinates
 // land on this control: the parent's erase, then its paint message with the context (its
@@ -492,6 +533,8 @@ void TMarquee::PaintMessage(TMessage& message) {
     if (FBuffer && (FBufferWidth != w || FBufferHeight != h)) {
       DeleteObject(FBuffer);
       FBuffer = nullptr;
+      if (FBackground) DeleteObject(FBackground);
+      FBackground = nullptr;
     }
     if (memDC && !FBuffer) {
       FBuffer = CreateCompatibleBitmap(windowDC, w, h);
@@ -502,12 +545,38 @@ void TMarquee::PaintMessage(TMessage& message) {
     if (memDC && bitmap) {
       HGDIOBJ old = SelectObject(memDC, bitmap);
       // Only the invalid part reaches the window: the rest is neither drawn nor copied.
-      IntersectClipRect(memDC, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
-                        ps.rcPaint.bottom);
-      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
-      TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
-      PaintMessage(inner);
       const RECT& d = ps.rcPaint;
+      IntersectClipRect(memDC, d.left, d.top, d.right, d.bottom);
+      const RECT rows = std::exchange(FRowArea, RECT{});
+      const bool keep = KeepsBackground(windowDC, w, h);
+      const bool rowOnly = keep && FBackgroundValid && rows.left <= d.left && rows.top <= d.top &&
+                           d.right <= rows.right && d.bottom <= rows.bottom;
+      HDC keptDC = keep ? CreateCompatibleDC(nullptr) : nullptr;
+      HGDIOBJ keptOld = keptDC ? SelectObject(keptDC, FBackground) : nullptr;
+      if (rowOnly && keptDC) {
+        BitBlt(memDC, d.left, d.top, d.right - d.left, d.bottom - d.top, keptDC, d.left, d.top,
+               SRCCOPY);
+      } else {
+        FLayers = keptDC ? TLayers::Background : TLayers::All;
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
+        TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
+        PaintMessage(inner);
+        FLayers = TLayers::All;
+        if (keptDC) {
+          BitBlt(keptDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
+                 SRCCOPY);
+          if (d.left <= 0 && d.top <= 0 && d.right >= w && d.bottom >= h) FBackgroundValid = true;
+        }
+      }
+      if (keptDC) {
+        // The dots over the background, as the whole paint would have drawn them.
+        FLayers = TLayers::Row;
+        TGPGraphics g(memDC);
+        PaintTo(&g);
+        FLayers = TLayers::All;
+        SelectObject(keptDC, keptOld);
+        DeleteDC(keptDC);
+      }
       BitBlt(windowDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
              SRCCOPY);
       SelectObject(memDC, old);

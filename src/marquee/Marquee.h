@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "framework/controls/Controls.h"
 #include "framework/core/TypInfo.h"
@@ -123,6 +124,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   void SetOnEndDrag(TEndDragEvent e) { FOnEndDrag = std::move(e); }
 
   void WndProc(TMessage& message) override;
+  // Also forgets the kept background: whatever asks for a whole repaint may have changed it.
+  void Invalidate() override;
 
  protected:
   void Paint() override;
@@ -137,7 +140,14 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   void PaintMessage(TMessage& message);
   void MouseActivateMessage(TMessage& message);
   void ConstraintsChanged(TObject* sender);
-  void RequestRepaint();
+  // Repaints where the row was (from `before`, its horizontal extent then) and is now.
+  void RequestRepaint(std::pair<float, float> before);
+  // The horizontal extent of the row's boxes: from the leftmost's left edge to the
+  // rightmost's right edge; empty (first > second) without bullets.
+  std::pair<float, float> RowExtent() const;
+  // Whether a double-buffered paint of a `w` x `h` client keeps its background (see
+  // FBackground), making the kept bitmap ready when it does.
+  bool KeepsBackground(HDC windowDC, int w, int h);
   uint8_t ComponentStyleValue() const { return FComponentStyle; }
   // The persisted number is stored without applying the style: the stored properties
   // already carry its colours.
@@ -168,4 +178,15 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   // each tick would cost more than the few rows a tick draws.
   HBITMAP FBuffer = nullptr;
   int FBufferWidth = 0, FBufferHeight = 0;
+  // What lies under the row (the parent's background and the fill), kept from the last
+  // paint that drew it: a paint of nothing but where the row was and is copies it from
+  // here and draws the dots, instead of painting the parent and the fill again. Only for
+  // an opaque control without windowless children and with a shape of its own, whose
+  // background nothing but a whole repaint (Invalidate) changes.
+  HBITMAP FBackground = nullptr;
+  bool FBackgroundValid = false;  // the whole client has been kept since it last changed
+  RECT FRowArea{};                // asked for by the row's moves since the last paint
+  // Which part PaintTo draws: a paint that keeps its background draws it and the dots apart.
+  enum class TLayers : uint8_t { All, Background, Row };
+  TLayers FLayers = TLayers::All;
 };

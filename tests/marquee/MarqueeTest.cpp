@@ -264,9 +264,10 @@ TEST_F(MarqueeTest, PicturesAtSeveralTicks) {
   }
 }
 
-// A tick invalidates only the band the row can touch, and what a tick leaves on the screen
+// A step invalidates only where the row was and is, in the band of rows it can touch, and
+// what ticks leave on the screen (through the band, the spreading at the side and the wrap)
 // is exactly what painting the whole control again gives, whatever the bullets' shape.
-TEST_F(MarqueeTest, ATickRepaintsOnlyTheRowsBandAndLeavesWhatAWholeRepaintWould) {
+TEST_F(MarqueeTest, ATickRepaintsOnlyWhereTheRowWasAndIsAndLeavesWhatAWholeRepaintWould) {
   struct Case {
     TMarqueeBulletShape shape;
     int size;
@@ -283,15 +284,19 @@ TEST_F(MarqueeTest, ATickRepaintsOnlyTheRowsBandAndLeavesWhatAWholeRepaintWould)
     m->Bullets()->SetBorderColor(c.border);
     ShowForm();
     const TGPRectF row = m->BulletRect(0);
+    const TGPRectF last = m->BulletRect(m->Bullets()->Count() - 1);
     m->Step(1.5f);
     RECT dirty{};
     ASSERT_TRUE(GetUpdateRect(m->Handle(), &dirty, FALSE)) << int(c.shape);
-    EXPECT_EQ(dirty.left, 0);
-    EXPECT_EQ(dirty.right, 445);
+    EXPECT_LE(dirty.left, int(row.X) - 1);
+    EXPECT_GE(dirty.right, int(last.X + last.Width + 1.5f) + 2);
+    EXPECT_LE(dirty.right - dirty.left, int(last.X + last.Width - row.X) + 10) << int(c.shape);
     EXPECT_LE(dirty.top, int(row.Y) - 1);
     EXPECT_GE(dirty.bottom, int(row.Y + row.Height) + 2);
     EXPECT_LE(dirty.bottom - dirty.top, int(row.Height) + 8) << int(c.shape);
-    for (int n = 0; n < 40; ++n) {
+    kx::headless::Tick(0);
+    m->SetPosition(200.0f);  // 60 ticks: out to the right, the wrap, in from the left
+    for (int n = 0; n < 60; ++n) {
       kx::headless::Tick(10);
       const kx::Image ticked = kx::headless::Screenshot();
       m->Invalidate();
@@ -301,6 +306,27 @@ TEST_F(MarqueeTest, ATickRepaintsOnlyTheRowsBandAndLeavesWhatAWholeRepaintWould)
     }
     delete m;
   }
+}
+
+// A control no taller than its row's band and narrower than the row: every tick asks for
+// the whole control again. A new fill in the same frame as a tick still shows at once, and
+// not what was kept under the row before.
+TEST_F(MarqueeTest, AFillChangedBetweenTwoTicksShowsEvenWhereTheRowMoved) {
+  TMarquee* m = AddWizardMarquee();
+  m->SetBounds(10, 10, 30, 12);
+  ShowForm();
+  kx::headless::Tick(30);
+  m->Fill()->SetColor(clRed);
+  kx::headless::Tick(10);
+  const kx::Image ticked = kx::headless::Screenshot();
+  m->Invalidate();
+  kx::headless::Tick(0);
+  EXPECT_EQ(ticked.pixels, kx::headless::Screenshot().pixels);
+  int red = 0;
+  for (int y = 10; y < 22; ++y)
+    for (int x = 10; x < 40; ++x)
+      red += ticked.ColorAt(x, y) == RGB(255, 0, 0);
+  EXPECT_GT(red, 30);
 }
 
 TEST_F(MarqueeTest, TransparentShowsTheParentBetweenTheDots) {
