@@ -8,6 +8,11 @@
 #   (defaults: build/src/wizard/kestrix, build/tests/e2e/e2e_settings, no screenshot)
 # Each thread's share and its count of times it was scheduled (a wake-up each) over the
 # window follow. KX_BENCH_PERF=FILE records a call-graph profile of the window with perf.
+# Two programs run beside it over the same window, on the same display, as yardsticks of
+# this machine: a GTK3 dialog of the same kind (zenity's pulsating progress bar, where
+# zenity is installed: scripts/install-deps bench) and a bare loop that only wakes 64 times
+# a second as the dots' timer does (what waking alone costs here; a virtual machine can
+# charge a wake-up far more than real hardware does).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kestrix=$(readlink -f "${1:-$root/build/src/wizard/kestrix}")
@@ -34,6 +39,39 @@ threads_of() {
   done 2>/dev/null
 }
 
+# The yardsticks.
+floor_pid=
+if command -v "${CXX:-c++}" >/dev/null; then
+  cat >"$work/waker.cpp" <<'EOF2'
+#include <time.h>
+int main() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  for (int i = 0; i < 64 * 120; ++i) {
+    t.tv_nsec += 15625000;
+    if (t.tv_nsec >= 1000000000) t.tv_nsec -= 1000000000, ++t.tv_sec;
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+  }
+}
+EOF2
+  if "${CXX:-c++}" -O2 -o "$work/waker" "$work/waker.cpp" 2>/dev/null; then
+    "$work/waker" &
+    floor_pid=$!
+    pids+=("$floor_pid")
+  fi
+fi
+gtk_pid=
+if command -v zenity >/dev/null; then
+  sleep 120 | NO_AT_BRIDGE=1 zenity --progress --pulsate --title=Parvel --text=Downloading \
+    >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    gtk_pid=$(pgrep -n -x zenity || true)
+    [ -n "$gtk_pid" ] && xdotool search --onlyvisible --pid "$gtk_pid" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+
 set_system_lang en_US.UTF-8
 start_wizard bench en_US.UTF-8
 click $field_x $field_y
@@ -44,6 +82,8 @@ sleep 1
 [ -n "$screenshot" ] && import -window "$wid" "$screenshot" 2>/dev/null
 threads_of "$app_pid" >"$work/threads0"
 c0=$(cpu_of "$app_pid")
+g0=$([ -n "$gtk_pid" ] && cpu_of "$gtk_pid" || echo 0)
+f0=$([ -n "$floor_pid" ] && cpu_of "$floor_pid" || echo 0)
 t0=$(date +%s%N)
 if [ -n "${KX_BENCH_PERF:-}" ]; then
   perf record -q ${KX_BENCH_PERF_ARGS:--g} -p "$app_pid" -o "$KX_BENCH_PERF" -- sleep 5 >/dev/null 2>&1 || sleep 5
@@ -51,6 +91,8 @@ else
   sleep 5
 fi
 c1=$(cpu_of "$app_pid")
+g1=$([ -n "$gtk_pid" ] && cpu_of "$gtk_pid" || echo 0)
+f1=$([ -n "$floor_pid" ] && cpu_of "$floor_pid" || echo 0)
 t1=$(date +%s%N)
 threads_of "$app_pid" >"$work/threads1"
 alive || fail "the download ended before the measurement did"
@@ -71,5 +113,9 @@ awk -v w=$((t1 - t0)) 'NR == FNR { cpu[$1] = $3; runs[$1] = $4; next }
     printf "  thread %-16s %6.2f%% of a core, scheduled %5.0f times a second\n", $2,
       100 * ($3 - cpu[$1]) / w, ($4 - runs[$1]) / (w / 1e9)
   }' "$work/threads0" "$work/threads1"
+[ -n "$gtk_pid" ] && awk -v d=$((g1 - g0)) -v w=$((t1 - t0)) \
+  'BEGIN { printf "beside it, a GTK3 pulsating progress bar (zenity): %.2f%% of a core\n", 100 * d / w }'
+[ -n "$floor_pid" ] && awk -v d=$((f1 - f0)) -v w=$((t1 - t0)) \
+  'BEGIN { printf "beside it, a bare loop waking 64 times a second: %.2f%% of a core\n", 100 * d / w }'
 [ -n "$screenshot" ] && echo "screenshot during the download: $screenshot"
 exit 0
