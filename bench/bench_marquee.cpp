@@ -121,3 +121,22 @@ BENCHMARK(BM_HiddenMarqueeTick)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// One tick as the real program meets it: after the thread slept for the 15.6 ms between two
+// ticks, with its caches gone cold meanwhile. "tick_us" is the CPU time of the tick alone,
+// "core_pct" that share of one core at the 64 ticks a second of the real clock.
+void BM_OverlayTickAfterSleep(benchmark::State& state) {
+  Overlay o;
+  double cpu = 0;
+  for (auto _ : state) {
+    timespec between{0, 15625000};
+    nanosleep(&between, nullptr);
+    const double start = ThreadCpuSeconds();
+    kx::headless::Tick(10);
+    cpu += ThreadCpuSeconds() - start;
+  }
+  const double perTick = cpu / double(state.iterations());
+  state.counters["tick_us"] = perTick * 1e6;
+  state.counters["core_pct"] = perTick * 64 * 100;
+}
+BENCHMARK(BM_OverlayTickAfterSleep)->Iterations(320)->Unit(benchmark::kMillisecond);

@@ -62,14 +62,14 @@ EOF2
 fi
 gtk_pid=
 if command -v zenity >/dev/null; then
-  sleep 120 | NO_AT_BRIDGE=1 zenity --progress --pulsate --title=Parvel --text=Downloading \
-    >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do
-    gtk_pid=$(pgrep -n -x zenity || true)
-    [ -n "$gtk_pid" ] && xdotool search --onlyvisible --pid "$gtk_pid" >/dev/null 2>&1 && break
-    sleep 0.1
-  done
+  # It pulses while its input stays open and silent: a pipe this script holds open.
+  mkfifo "$work/progress"
+  exec 9<>"$work/progress"
+  NO_AT_BRIDGE=1 zenity --progress --pulsate --title=Parvel --text=Downloading \
+    <"$work/progress" >/dev/null 2>&1 &
+  gtk_pid=$!
+  pids+=("$gtk_pid")
+  wait_for 10 xdotool search --onlyvisible --pid "$gtk_pid" || gtk_pid=
 fi
 
 set_system_lang en_US.UTF-8

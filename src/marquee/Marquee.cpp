@@ -489,6 +489,14 @@ void TMarquee::MouseActivateMessage(TMessage& message) {
   TCustomControl::WndProc(message);
 }
 
+// The dots over the background, as the whole paint would have drawn them.
+void TMarquee::PaintRow(HDC dc) {
+  FLayers = TLayers::Row;
+  TGPGraphics g(dc);
+  PaintTo(&g);
+  FLayers = TLayers::All;
+}
+
 bool TMarquee::KeepsBackground(HDC windowDC, int w, int h) {
   // The bitmap goes with the off-screen buffer when the size changes.
   if (FTransparent || FBullets->Shape() == bsCustom || ControlCount() > 0) return false;
@@ -529,59 +537,54 @@ void TMarquee::PaintMessage(TMessage& message) {
   PAINTSTRUCT ps{};
   HDC windowDC = BeginPaint(Handle(), &ps);
   if (w > 0 && h > 0 && windowDC) {
-    HDC memDC = CreateCompatibleDC(nullptr);
     if (FBuffer && (FBufferWidth != w || FBufferHeight != h)) {
       DeleteObject(FBuffer);
       FBuffer = nullptr;
       if (FBackground) DeleteObject(FBackground);
       FBackground = nullptr;
     }
-    if (memDC && !FBuffer) {
+    if (!FBuffer) {
       FBuffer = CreateCompatibleBitmap(windowDC, w, h);
       FBufferWidth = w;
       FBufferHeight = h;
     }
-    HBITMAP bitmap = memDC ? FBuffer : nullptr;
-    if (memDC && bitmap) {
-      HGDIOBJ old = SelectObject(memDC, bitmap);
-      // Only the invalid part reaches the window: the rest is neither drawn nor copied.
-      const RECT& d = ps.rcPaint;
+    // Only the invalid part reaches the window: the rest is neither drawn nor copied.
+    const RECT d = ps.rcPaint;
+    const RECT rows = std::exchange(FRowArea, RECT{});
+    const bool keep = FBuffer && KeepsBackground(windowDC, w, h);
+    const bool rowOnly = keep && FBackgroundValid && rows.left <= d.left && rows.top <= d.top &&
+                         d.right <= rows.right && d.bottom <= rows.bottom;
+    HDC keptDC = keep ? CreateCompatibleDC(nullptr) : nullptr;
+    HGDIOBJ keptOld = keptDC ? SelectObject(keptDC, FBackground) : nullptr;
+    if (rowOnly && keptDC) {
+      // Nothing but the row moved: the kept background and the dots go straight to the
+      // window's context, itself drawn off-screen until the window is presented.
+      BitBlt(windowDC, d.left, d.top, d.right - d.left, d.bottom - d.top, keptDC, d.left, d.top,
+             SRCCOPY);
+      PaintRow(windowDC);
+    } else if (HDC memDC = FBuffer ? CreateCompatibleDC(nullptr) : nullptr) {
+      HGDIOBJ old = SelectObject(memDC, FBuffer);
       IntersectClipRect(memDC, d.left, d.top, d.right, d.bottom);
-      const RECT rows = std::exchange(FRowArea, RECT{});
-      const bool keep = KeepsBackground(windowDC, w, h);
-      const bool rowOnly = keep && FBackgroundValid && rows.left <= d.left && rows.top <= d.top &&
-                           d.right <= rows.right && d.bottom <= rows.bottom;
-      HDC keptDC = keep ? CreateCompatibleDC(nullptr) : nullptr;
-      HGDIOBJ keptOld = keptDC ? SelectObject(keptDC, FBackground) : nullptr;
-      if (rowOnly && keptDC) {
-        BitBlt(memDC, d.left, d.top, d.right - d.left, d.bottom - d.top, keptDC, d.left, d.top,
-               SRCCOPY);
-      } else {
-        FLayers = keptDC ? TLayers::Background : TLayers::All;
-        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
-        TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
-        PaintMessage(inner);
-        FLayers = TLayers::All;
-        if (keptDC) {
-          BitBlt(keptDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
-                 SRCCOPY);
-          if (d.left <= 0 && d.top <= 0 && d.right >= w && d.bottom >= h) FBackgroundValid = true;
-        }
-      }
+      FLayers = keptDC ? TLayers::Background : TLayers::All;
+      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
+      TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
+      PaintMessage(inner);
+      FLayers = TLayers::All;
       if (keptDC) {
-        // The dots over the background, as the whole paint would have drawn them.
-        FLayers = TLayers::Row;
-        TGPGraphics g(memDC);
-        PaintTo(&g);
-        FLayers = TLayers::All;
-        SelectObject(keptDC, keptOld);
-        DeleteDC(keptDC);
+        BitBlt(keptDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
+               SRCCOPY);
+        if (d.left <= 0 && d.top <= 0 && d.right >= w && d.bottom >= h) FBackgroundValid = true;
+        PaintRow(memDC);
       }
       BitBlt(windowDC, d.left, d.top, d.right - d.left, d.bottom - d.top, memDC, d.left, d.top,
              SRCCOPY);
       SelectObject(memDC, old);
+      DeleteDC(memDC);
     }
-    if (memDC) DeleteDC(memDC);
+    if (keptDC) {
+      SelectObject(keptDC, keptOld);
+      DeleteDC(keptDC);
+    }
   }
   EndPaint(Handle(), &ps);
   message.Result = 0;

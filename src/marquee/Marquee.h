@@ -148,6 +148,8 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   // Whether a double-buffered paint of a `w` x `h` client keeps its background (see
   // FBackground), making the kept bitmap ready when it does.
   bool KeepsBackground(HDC windowDC, int w, int h);
+  // Draws the dots alone on `dc`, over a background already there.
+  void PaintRow(HDC dc);
   uint8_t ComponentStyleValue() const { return FComponentStyle; }
   // The persisted number is stored without applying the style: the stored properties
   // already carry its colours.
