@@ -322,6 +322,39 @@ Status TGPGraphics::DrawEllipse(const TGPPen* pen, float x, float y, float w, fl
   return Stroke(pen, [&] { EllipsePath(cr_, x, y, w, h); });
 }
 
+Status TGPGraphics::FillEllipses(const TGPBrush* brush, const TGPRectF* rects, int count) {
+  if (!cr_ || !brush || count < 0 || (count > 0 && !rects)) return Keep(InvalidParameter);
+  for (int i = 0; i < count; ++i)
+    if (!Finite(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height))
+      return Keep(InvalidParameter);
+  cairo_new_path(cr_);
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    const TGPRectF& r = rects[i];
+    if (r.Width <= 0 || r.Height <= 0) continue;
+    EllipsePath(cr_, r.X, r.Y, r.Width, r.Height);
+    any = true;
+  }
+  return any ? Fill(brush) : Ok;
+}
+
+Status TGPGraphics::DrawEllipses(const TGPPen* pen, const TGPRectF* rects, int count) {
+  if (!cr_ || !pen || count < 0 || (count > 0 && !rects)) return Keep(InvalidParameter);
+  for (int i = 0; i < count; ++i)
+    if (!Finite(rects[i].X, rects[i].Y, rects[i].Width, rects[i].Height))
+      return Keep(InvalidParameter);
+  bool any = false;
+  for (int i = 0; i < count; ++i)
+    any = any || (rects[i].Width > 0 && rects[i].Height > 0);
+  if (!any) return Ok;
+  return Stroke(pen, [&] {
+    for (int i = 0; i < count; ++i) {
+      const TGPRectF& r = rects[i];
+      if (r.Width > 0 && r.Height > 0) EllipsePath(cr_, r.X, r.Y, r.Width, r.Height);
+    }
+  });
+}
+
 Status TGPGraphics::DrawPath(const TGPPen* pen, const TGPGraphicsPath* path) {
   if (!cr_ || !pen || !path) return Keep(InvalidParameter);
   return Stroke(pen, [&] { path->AppendTo(cr_); });

@@ -232,6 +232,10 @@ class TGPGraphics : public TGPBase {
   Status DrawRectangle(const TGPPen* pen, float x, float y, float width, float height);
   Status DrawEllipse(const TGPPen* pen, const TGPRectF& rect);
   Status DrawEllipse(const TGPPen* pen, float x, float y, float width, float height);
+  // Several ellipses in one operation each: the pixels of one FillEllipse (DrawEllipse) per
+  // rectangle, in order, as long as no two of them touch a common pixel.
+  Status FillEllipses(const TGPBrush* brush, const TGPRectF* rects, int count);
+  Status DrawEllipses(const TGPPen* pen, const TGPRectF* rects, int count);
   Status DrawPath(const TGPPen* pen, const TGPGraphicsPath* path);
   Status DrawLine(const TGPPen* pen, float x1, float y1, float x2, float y2);
 

@@ -412,6 +412,7 @@ void TMarquee::PaintTo(TGPGraphics* g) {
     pen = std::make_unique<TGPPen>(ArgbFromColor(b.BorderOpacity(), b.BorderColor()), 1.0f);
   if (!brush && !pen) return;
   const int n = b.Count();
+  if (b.Shape() == bsEllipse && PaintSeparateEllipses(g, brush.get(), pen.get())) return;
   for (int i = 0; i < n; ++i) {
     const TGPRectF r = BulletRect(i);
     switch (b.Shape()) {
@@ -437,6 +438,26 @@ void TMarquee::PaintTo(TGPGraphics* g) {
       }
     }
   }
+}
+
+// Dots that cannot touch a common pixel, left to right, are filled (and outlined) in one
+// operation each: the same pixels as one dot after the other, for a sixth of the work.
+// False, with nothing drawn, when two of them come that close.
+bool TMarquee::PaintSeparateEllipses(TGPGraphics* g, const TGPBrush* brush, const TGPPen* pen) {
+  const int n = FBullets->Count();
+  FRowRects.resize(size_t(std::max(n, 0)));
+  // Anti-aliasing and the outline's half width reach into the pixel beside the box.
+  constexpr float kReach = 1.0f;
+  for (int i = 0; i < n; ++i) {
+    FRowRects[size_t(i)] = BulletRect(i);
+    if (i == 0) continue;
+    const TGPRectF& a = FRowRects[size_t(i) - 1];
+    const TGPRectF& b = FRowRects[size_t(i)];
+    if (!(std::floor(a.X + a.Width + kReach) < std::floor(b.X - kReach))) return false;
+  }
+  if (brush) g->FillEllipses(brush, FRowRects.data(), n);
+  if (pen) g->DrawEllipses(pen, FRowRects.data(), n);
+  return true;
 }
 
 void TMarquee::Paint() {

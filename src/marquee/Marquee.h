@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "framework/controls/Controls.h"
 #include "framework/core/TypInfo.h"
@@ -150,6 +151,7 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   bool KeepsBackground(HDC windowDC, int w, int h);
   // Draws the dots alone on `dc`, over a background already there.
   void PaintRow(HDC dc);
+  bool PaintSeparateEllipses(TGPGraphics* g, const TGPBrush* brush, const TGPPen* pen);
   uint8_t ComponentStyleValue() const { return FComponentStyle; }
   // The persisted number is stored without applying the style: the stored properties
   // already carry its colours.
@@ -191,4 +193,5 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   // Which part PaintTo draws: a paint that keeps its background draws it and the dots apart.
   enum class TLayers : uint8_t { All, Background, Row };
   TLayers FLayers = TLayers::All;
+  std::vector<TGPRectF> FRowRects;  // the dots' boxes of the paint under way
 };

@@ -1,7 +1,9 @@
 // The drawing layer: colours, shapes, paths, clipping, brushes, images and pictures.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <vector>
 
 #include "PixelSupport.h"
 #include "marquee/BackgroundFill.h"
@@ -67,6 +69,39 @@ TEST(GPGraphics, ZeroSizeShapesFillNothingAndSucceed) {
     for (int x = 0; x < 10; ++x)
       ASSERT_EQ(s.Rgb(x, y), 0xFFFFFFu) << x << "," << y;
   EXPECT_EQ(g.lastResult, Ok);
+}
+
+// Ellipses a pixel or more apart, at fractional places, filled and outlined in one
+// operation each, leave exactly the pixels of one ellipse after the other.
+TEST(GPGraphics, SeparateEllipsesInOneOperationLeaveThePixelsOfOneAfterTheOther) {
+  for (float shift : {0.0f, 0.25f, 0.5f, 0.8333f}) {
+    std::vector<TGPRectF> rects;
+    for (int i = 0; i < 6; ++i)
+      rects.push_back(TGPRectF{3.3f + shift + 13.0f * float(i) + float(i * i) * 0.7f, 4.5f + shift,
+                               10.0f, 10.0f});
+    rects.push_back(TGPRectF{110, 4, 0, 10});  // empty: nothing, as FillEllipse
+    TestSurface one(120, 20), all(120, 20);
+    TGPSolidBrush brush(0xFF102030);
+    TGPPen pen(0xC0A05060, 1);
+    TGPGraphics g1(one.get()), g2(all.get());
+    g1.SetSmoothingMode(SmoothingModeAntiAlias);
+    g2.SetSmoothingMode(SmoothingModeAntiAlias);
+    for (const TGPRectF& r : rects) {
+      g1.FillEllipse(&brush, r);
+      g1.DrawEllipse(&pen, r);
+    }
+    EXPECT_EQ(g2.FillEllipses(&brush, rects.data(), int(rects.size())), Ok);
+    EXPECT_EQ(g2.DrawEllipses(&pen, rects.data(), int(rects.size())), Ok);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 120; ++x)
+        ASSERT_EQ(one.Rgb(x, y), all.Rgb(x, y)) << x << "," << y << " shift " << shift;
+  }
+  TestSurface s(10, 10);
+  TGPGraphics g(s.get());
+  TGPSolidBrush black(0xFF000000);
+  const TGPRectF bad{0, 0, std::numeric_limits<float>::infinity(), 1};
+  EXPECT_EQ(g.FillEllipses(&black, &bad, 1), InvalidParameter);
+  EXPECT_EQ(g.FillEllipses(&black, nullptr, 0), Ok);
 }
 
 TEST(GPGraphics, KeepsTheLastFailureAndNeverRaises) {
