@@ -311,7 +311,10 @@ class SdlBackend : public Backend {
     // A signal (SDL turns SIGINT and SIGTERM into a quit event while pumping, unless the
     // program installed handlers of its own first) or news from the server: pump now. A
     // time-out pumps only when a settle pump is due.
-    if (ready < 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) touched_ = true;
+    if (ready < 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      touched_ = true;
+    else
+      lastLookMs_ = SDL_GetTicks64();  // the socket was just seen empty
     if (PumpDue()) PumpNow();
     HandleFetched();
     return true;
