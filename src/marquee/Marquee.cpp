@@ -171,6 +171,10 @@ void TMarquee::SetPosition(float v) {
   if (v > bound) v = -bound;
   // A row sent off to the left for good stays finite.
   if (std::isinf(v)) v = -std::numeric_limits<float>::max();
+  if (FCatchingUp) {
+    FPosition = v;  // shown once the catching up is done
+    return;
+  }
   const std::pair<float, float> before = RowExtent();
   FPosition = v;
   RequestRepaint(before);
@@ -235,8 +239,13 @@ void TMarquee::ResumeAnimation() {
   if (!FSuspended || !FAnimationTimer || !Showing()) return;
   FSuspended = false;
   const uint64_t missed = Firings(::GetTickCount64() - FSuspendedAt, FAnimationTimer->Interval());
+  // The steps in between are never seen: one repaint from where the row was to where it is.
+  const std::pair<float, float> before = RowExtent();
+  FCatchingUp = true;
   for (uint64_t n = std::min(missed, kMaxCatchUpTicks); n > 0; --n)
     AnimationTick();
+  FCatchingUp = false;
+  if (missed > 0) RequestRepaint(before);
   FAnimationTimer->SetEnabled(FAnimate);
 }
 
@@ -518,8 +527,8 @@ void TMarquee::PaintRow(HDC dc) {
   FLayers = TLayers::All;
 }
 
+// The bitmap is dropped with the off-screen buffer when the size changes.
 bool TMarquee::KeepsBackground(HDC windowDC, int w, int h) {
-  // The bitmap goes with the off-screen buffer when the size changes.
   if (FTransparent || FBullets->Shape() == bsCustom || ControlCount() > 0) return false;
   if (!FBackground) {
     FBackground = CreateCompatibleBitmap(windowDC, w, h);

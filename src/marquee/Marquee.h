@@ -160,6 +160,7 @@ class TMarquee : public TCustomControl, public IComponentStyle, public IColorTon
   uint8_t FComponentStyle = 0;
   bool FDesignTime = false;
   bool FSuspended = false;    // the timer rests while nothing can be seen
+  bool FCatchingUp = false;   // moving the row on by the ticks it rested, unpainted
   uint64_t FSuspendedAt = 0;  // GetTickCount64 when it began to rest
   std::unique_ptr<TTimer> FAnimationTimer;
   std::unique_ptr<TBackgroundFill> FFill;
