@@ -21,9 +21,7 @@ mkdir -p "$artifacts"
 # shellcheck source=e2e_env.sh
 . "$(dirname "$(readlink -f "$0")")/e2e_env.sh"
 e2e_enter desktop_e2e "$@"
-for tool in openbox xprop xwininfo setxkbmap import convert compare; do
-  command -v "$tool" >/dev/null || { echo "desktop_e2e: $tool is missing"; exit 1; }
-done
+e2e_need openbox xprop xwininfo setxkbmap import convert compare
 e2e_setup "$settings_tool"
 start_window_manager
 

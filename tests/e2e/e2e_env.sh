@@ -6,9 +6,10 @@
 #                         the download host on this machine (nginx on port 80, basic auth,
 #                         the installer file), a private system locale, an Xvfb of its own,
 #                         a stub xdg-open recording what it is asked to open
-# Then: start_wizard NAME PROCESS_LANG, click X Y, alive, opened_has TEXT, set_system_lang,
-# wait_for SECONDS COMMAND..., fail MESSAGE. Variables: $work, $kestrix (set by the
-# caller), $app_pid, $wid, $customer, HOST, DOWNLOAD_PATH, PASSWORD, SIGNUP_DE, SIGNUP_EN.
+# Then: e2e_need TOOL..., start_wizard NAME PROCESS_LANG, click X Y, alive, opened_has TEXT,
+# set_system_lang, wait_for SECONDS COMMAND..., fail MESSAGE. Variables: $work, $kestrix
+# (set by the caller), $app_pid, $wid, $customer, HOST, DOWNLOAD_PATH, PASSWORD, SIGNUP_DE,
+# SIGNUP_EN.
 # E2E_FILE_BYTES (300000) sizes the installer; E2E_LIMIT_RATE (none) slows nginx down;
 # E2E_SCREEN (1024x768x24) is the virtual screen.
 
@@ -22,11 +23,16 @@ e2e_enter() {
     echo "$e2e_name: skipped: needs root and unshare for its own namespaces"
     exit 77
   fi
+  e2e_need nginx htpasswd Xvfb xdotool
+  KX_E2E_INSIDE=1 exec unshare --net --mount --fork "$(readlink -f "$0")" "$@"
+}
+
+# e2e_need TOOL...: every tool is on the PATH, or the run fails saying which is missing.
+e2e_need() {
   local tool
-  for tool in nginx htpasswd Xvfb xdotool; do
+  for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$e2e_name: $tool is missing"; exit 1; }
   done
-  KX_E2E_INSIDE=1 exec unshare --net --mount --fork "$(readlink -f "$0")" "$@"
 }
 
 pids=()

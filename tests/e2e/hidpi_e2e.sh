@@ -22,9 +22,7 @@ mkdir -p "$artifacts"
 # shellcheck source=e2e_env.sh
 . "$(dirname "$(readlink -f "$0")")/e2e_env.sh"
 e2e_enter hidpi_e2e "$@"
-for tool in openbox xwininfo xrdb import convert compare; do
-  command -v "$tool" >/dev/null || { echo "hidpi_e2e: $tool is missing"; exit 1; }
-done
+e2e_need openbox xwininfo xrdb import convert compare
 # Room for a 2x window (890 x 1184) on the screen: pixels off the screen are not drawn.
 E2E_SCREEN=1600x1400x24 e2e_setup "$settings_tool"
 set_system_lang de_DE.UTF-8  # the layout's own texts

@@ -22,9 +22,7 @@ mkdir -p "$artifacts"
 # shellcheck source=e2e_env.sh
 . "$(dirname "$(readlink -f "$0")")/e2e_env.sh"
 e2e_enter hidpi_wayland "$@"
-for tool in weston weston-screenshooter convert compare; do
-  command -v "$tool" >/dev/null || { echo "hidpi_wayland: $tool is missing"; exit 1; }
-done
+e2e_need weston weston-screenshooter convert compare
 E2E_SCREEN=2100x1600x24 e2e_setup "$settings_tool"
 set_system_lang de_DE.UTF-8  # the layout's own texts
 

@@ -25,9 +25,7 @@ mkdir -p "$artifacts"
 # shellcheck source=e2e_env.sh
 . "$here/e2e_env.sh"
 e2e_enter ime_e2e "$@"
-for tool in openbox xwininfo import convert compare dbus-daemon; do
-  command -v "$tool" >/dev/null || { echo "ime_e2e: $tool is missing"; exit 1; }
-done
+e2e_need openbox xwininfo import convert compare dbus-daemon
 e2e_setup "$settings_tool"
 start_window_manager
 # A failure shows what the input method saw, beside the program's log.

@@ -20,9 +20,7 @@ here=$(dirname "$(readlink -f "$0")")
 # shellcheck source=../e2e_env.sh
 . "$here/../e2e_env.sh"
 e2e_enter ime_answer_latency "$@"
-for tool in openbox strace xset; do
-  command -v "$tool" >/dev/null || { echo "ime_answer_latency: $tool is missing"; exit 1; }
-done
+e2e_need openbox strace xset
 e2e_setup "$settings_tool"
 start_window_manager
 # shellcheck source=ime_env.sh
