@@ -53,7 +53,7 @@ std::string InstalledFontWith(const std::u16string& text) {
 }
 
 // The pinned test fonts plus one installed font that has kana and common kanji.
-class FontFallback : public GdiCanvasTest {
+class FontFallback : public GdiFontTest {
  protected:
   static void SetUpTestSuite() {
     cjkFont = InstalledFontWith(u"\u304B\u3082\u3081\u65E5\u672C\u8A9E");
@@ -66,21 +66,6 @@ class FontFallback : public GdiCanvasTest {
     GdiCanvasTest::SetUp();
     Reset(120, 40);
     Use(MakeFont(-16));
-  }
-  void TearDown() override {
-    if (dc) SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    if (font) DeleteObject(font);
-    GdiCanvasTest::TearDown();
-  }
-  void Use(HFONT f) {
-    SelectObject(dc, f);
-    if (font) DeleteObject(font);
-    font = f;
-  }
-  int Width(const std::u16string& s) {
-    SIZE sz{};
-    GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &sz);
-    return sz.cx;
   }
   // The picture of `s` drawn alone at (4, 4) in black on white.
   std::vector<COLORREF> Picture(const std::u16string& s) {
@@ -115,7 +100,6 @@ class FontFallback : public GdiCanvasTest {
   }
 
   static inline std::string cjkFont;
-  HFONT font = nullptr;
 };
 
 TEST_F(FontFallback, KanaAndKanjiMeasureAsFullWidthGlyphs) {

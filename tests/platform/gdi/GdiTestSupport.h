@@ -71,3 +71,25 @@ inline HFONT MakeFont(int height, const char16_t* face = u"Verdana", int weight 
   return CreateFontW(height, 0, 0, 0, weight, italic, underline, strike, DEFAULT_CHARSET, 0, 0,
                      ANTIALIASED_QUALITY, 0, face);
 }
+
+// A canvas with a font of the test's own selected into it (Use), freed at the end.
+class GdiFontTest : public GdiCanvasTest {
+ protected:
+  void TearDown() override {
+    if (dc) SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    if (font) DeleteObject(font);
+    GdiCanvasTest::TearDown();
+  }
+  void Use(HFONT f) {
+    SelectObject(dc, f);
+    if (font) DeleteObject(font);
+    font = f;
+  }
+  int Width(const std::u16string& s) {
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &sz);
+    return sz.cx;
+  }
+
+  HFONT font = nullptr;
+};

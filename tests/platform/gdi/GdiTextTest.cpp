@@ -11,32 +11,17 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-class Text : public GdiCanvasTest {
+class Text : public GdiFontTest {
  protected:
   void SetUp() override {
     GdiCanvasTest::SetUp();
     Reset(200, 120);
     Use(MakeFont(-13));
   }
-  void TearDown() override {
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    if (font) DeleteObject(font);
-    GdiCanvasTest::TearDown();
-  }
-  void Use(HFONT f) {
-    SelectObject(dc, f);
-    if (font) DeleteObject(font);
-    font = f;
-  }
   TEXTMETRICW Tm() {
     TEXTMETRICW tm;
     GetTextMetricsW(dc, &tm);
     return tm;
-  }
-  int Width(const std::u16string& s) {
-    SIZE sz;
-    GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &sz);
-    return sz.cx;
   }
   // Rows and columns of bitmap pixels that are not white.
   RECT InkBox(RECT area) const {
@@ -51,7 +36,6 @@ class Text : public GdiCanvasTest {
         }
     return box;
   }
-  HFONT font = nullptr;
 };
 
 TEST_F(Text, NegativeHeightIsTheEmHeight) {
